@@ -1,0 +1,49 @@
+#include "breakpoints/breakpoint_xml_data.h"
+
+#include <cstdint>
+#include <limits>
+
+void ChecksumData::Clear() {
+    *this = ChecksumData();
+}
+
+void TextPositionData::Clear() {
+    *this = TextPositionData();
+}
+
+void AddressLocationData::Clear() {
+    *this = AddressLocationData();
+}
+
+void BreakpointXMLData::Clear() {
+    *this = BreakpointXMLData();
+}
+
+bool BreakpointXMLData::operator<(const BreakpointXMLData& other) const {
+    return LenientInt(TextPosition.startLine) < LenientInt(other.TextPosition.startLine);
+}
+
+std::int32_t LenientInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Clamped one past the largest value, so that the most negative value still comes out exactly.
+    constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > kLimit) {
+            magnitude = kLimit;
+        }
+    }
+    if (negative) {
+        return static_cast<std::int32_t>(-magnitude);
+    }
+    return magnitude >= kLimit ? std::numeric_limits<std::int32_t>::max() : static_cast<std::int32_t>(magnitude);
+}

@@ -1,0 +1,87 @@
+// libFuzzer target for the breakpoint file reader: any bytes must scan without reading outside the
+// text, and records without markup in their values must survive a write and a second read.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/breakpoint_xml_writer.h"
+
+namespace {
+
+bool HasMarkup(const BreakpointXMLData& d) {
+    const std::string* fields[] = {&d.Version,
+                                   &d.IsEnabled,
+                                   &d.IsVisible,
+                                   &d.IsEmulated,
+                                   &d.IsCondition,
+                                   &d.ConditionType,
+                                   &d.LocationType,
+                                   &d.TextPosition.Version,
+                                   &d.TextPosition.FileName,
+                                   &d.TextPosition.startLine,
+                                   &d.TextPosition.StartColumn,
+                                   &d.TextPosition.EndLine,
+                                   &d.TextPosition.EndColumn,
+                                   &d.TextPosition.MarkerId,
+                                   &d.TextPosition.IsLineBased,
+                                   &d.TextPosition.IsDocumentPathNotFound,
+                                   &d.TextPosition.ShouldUpdateTextSpan,
+                                   &d.TextPosition.Checksum.Version,
+                                   &d.TextPosition.Checksum.Algorithm,
+                                   &d.TextPosition.Checksum.ByteCount,
+                                   &d.HitCountType,
+                                   &d.HitCountTarget,
+                                   &d.Language,
+                                   &d.IsMapped,
+                                   &d.BreakpointType,
+                                   &d.AddressLocation.Version,
+                                   &d.AddressLocation.MarkerId,
+                                   &d.AddressLocation.FunctionLine,
+                                   &d.AddressLocation.FunctionColumn,
+                                   &d.AddressLocation.Language,
+                                   &d.DataCount,
+                                   &d.IsTracepointActive,
+                                   &d.IsBreakWhenHit,
+                                   &d.IsRunMacroWhenHit,
+                                   &d.UseChecksum,
+                                   &d.Labels,
+                                   &d.RequestRemapped,
+                                   &d.parentIndex};
+    for (const std::string* field : fields) {
+        if (field->find('<') != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<BreakpointXMLData> records;
+    ParseBreakpointXML(std::string_view(reinterpret_cast<const char*>(data), size), records);
+
+    std::vector<BreakpointXMLData> plain;
+    for (BreakpointXMLData& record : records) {
+        if (!HasMarkup(record)) {
+            // These four are never written, so they cannot come back.
+            record.NamedLocationText.clear();
+            record.NamedLocationLine.clear();
+            record.NamedLocationColumn.clear();
+            record.TextPosition.Checksum.Bytes.clear();
+            plain.push_back(record);
+        }
+    }
+    std::string document = FormatBreakpointXML(plain);
+    std::vector<BreakpointXMLData> again;
+    if (!ParseBreakpointXML(document, again) || again.size() != plain.size()) {
+        std::abort();
+    }
+    if (FormatBreakpointXML(again) != document) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Breakpoint file writer: the fixed byte layout of docs/breakpoint-file.md, values written exactly
+// as the records hold them. The document is gathered in memory and written in one piece.
+#ifndef HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_WRITER_H_
+#define HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_WRITER_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "breakpoints/breakpoint_xml_data.h"
+
+// Appends exactly the bytes of text, nothing added.
+void WriteText(std::string& out, std::string_view text);
+
+// Appends startTag, value, endTag and a line feed; startTag carries the indentation.
+void WriteElement(std::string& out, std::string_view startTag, std::string_view value, std::string_view endTag);
+
+// The whole document for these records, in list order.
+std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list);
+
+#endif  // HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_WRITER_H_

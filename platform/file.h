@@ -1,0 +1,75 @@
+// Raw-bytes file on Win32 (ANSI paths). Every failure to open, create, read, write or flush
+// throws FileError naming the file and the system's reason; the handle is closed by the destructor.
+#ifndef HITMAPPER_PLATFORM_FILE_H_
+#define HITMAPPER_PLATFORM_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace platform {
+
+class FileError : public std::runtime_error {
+  public:
+    // code is the Win32 error code; reason is the system's text for it, in the ANSI code page.
+    FileError(std::string path, unsigned long code, std::string reason);
+
+    const std::string& Path() const { return m_Path; }
+    unsigned long Code() const { return m_Code; }
+    const std::string& Reason() const { return m_Reason; }
+
+  private:
+    std::string m_Path;
+    unsigned long m_Code;
+    std::string m_Reason;
+};
+
+// The system's text for a Win32 error code, without the trailing line break.
+std::string SystemErrorText(unsigned long code);
+
+class File {
+  public:
+    enum class Share { kNone, kRead };
+
+    // Opens an existing file for reading.
+    static File OpenForReading(const std::string& path, Share share = Share::kRead);
+    // Creates the file for writing, or empties an existing one; others may not open it meanwhile.
+    static File Create(const std::string& path);
+    // Opens the file for writing, creating it empty when missing; existing content is kept.
+    static File OpenForWriting(const std::string& path);
+
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    const std::string& Path() const { return m_Path; }
+    std::uint64_t Size() const;
+    // Reads up to count bytes; returns how many were read (0 at the end of the file).
+    std::size_t Read(void* buffer, std::size_t count);
+    // Reads the whole file from its start into one string of exactly its length.
+    std::string ReadAll();
+    // Writes all bytes or throws.
+    void Write(const void* data, std::size_t count);
+    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+    void SeekToEnd();
+    void SeekToStart();
+    void Flush();
+    // Closes the file; a second call does nothing.
+    void Close();
+
+  private:
+    File(std::string path, void* handle) : m_Path(std::move(path)), m_Handle(handle) {}
+    [[noreturn]] void Fail() const;
+
+    std::string m_Path;
+    void* m_Handle;
+};
+
+}  // namespace platform
+
+#endif  // HITMAPPER_PLATFORM_FILE_H_

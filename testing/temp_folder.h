@@ -1,0 +1,38 @@
+// Test helpers for anything that touches files: a fresh folder per test, removed with all it holds.
+#ifndef HITMAPPER_TESTING_TEMP_FOLDER_H_
+#define HITMAPPER_TESTING_TEMP_FOLDER_H_
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace testing_support {
+
+// Writes exactly these bytes to the file, creating the folders on the way.
+void WriteBytes(const std::string& path, const std::string& bytes);
+// The whole content of a file; fails the test when it cannot be read.
+std::string ReadAll(const std::string& path);
+bool FileExists(const std::string& path);
+void MakeFolder(const std::string& path);
+void RemoveTree(const std::string& path);
+
+class TempFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The folder, ending with a backslash.
+    const std::string& Folder() const { return m_Folder; }
+    std::string PathOf(const std::string& name) const { return m_Folder + name; }
+    void WriteBytes(const std::string& name, const std::string& bytes) {
+        testing_support::WriteBytes(PathOf(name), bytes);
+    }
+    std::string ReadAll(const std::string& name) { return testing_support::ReadAll(PathOf(name)); }
+
+  private:
+    std::string m_Folder;
+};
+
+}  // namespace testing_support
+
+#endif  // HITMAPPER_TESTING_TEMP_FOLDER_H_
