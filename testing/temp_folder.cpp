@@ -83,13 +83,45 @@ void RemoveTree(const std::string& path) {
     RemoveDirectoryA(path.c_str());
 }
 
+bool MakeFolderLink(const std::string& link, const std::string& target) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName != nullptr) {
+        auto toUnix = [&](const std::string& path) {
+            std::wstring wide(path.size() + 1, L'\0');
+            int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+            wide.resize(length > 0 ? length - 1 : 0);
+            char* name = unixName(wide.c_str());
+            std::string result = name != nullptr ? name : "";
+            HeapFree(GetProcessHeap(), 0, name);
+            return result;
+        };
+        std::string linkParent = link.substr(0, link.find_last_of('\\'));
+        std::string command = "/bin/ln -s \"" + toUnix(target) + "\" \"" + toUnix(linkParent) + "/" +
+                              link.substr(link.find_last_of('\\') + 1) + "\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process)) {
+            return false;
+        }
+        WaitForSingleObject(process.hProcess, 10000);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+    return CreateSymbolicLinkA(link.c_str(), target.c_str(),
+                               SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != FALSE;
+}
+
 void TempFolderTest::SetUp() {
     static std::atomic<int> counter{0};
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_Folder = std::string(temp) + "hm_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++) +
-               "_" + info->name() + "\\";
+    m_Folder =
+        std::string(temp) + "hm_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++) + "\\";
     RemoveTree(m_Folder);
     MakeFolder(m_Folder);
 }

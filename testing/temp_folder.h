@@ -15,6 +15,9 @@ std::string ReadAll(const std::string& path);
 bool FileExists(const std::string& path);
 void MakeFolder(const std::string& path);
 void RemoveTree(const std::string& path);
+// Makes link a folder link to target. Under Wine, which cannot make links itself, it makes a link
+// of the host's file system. False when neither works.
+bool MakeFolderLink(const std::string& link, const std::string& target);
 
 class TempFolderTest : public ::testing::Test {
   protected:

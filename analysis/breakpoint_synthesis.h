@@ -1,0 +1,69 @@
+// The file update of one compared pair: a new breakpoint on every changed line of the after file,
+// plus the input breakpoints of that file moved by the line shifts, merged, sorted by line and
+// reduced to one breakpoint per line.
+#ifndef HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_
+#define HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/diff_info.h"
+#include "breakpoints/breakpoint_xml_data.h"
+
+// Converts a text of the ANSI code page to UTF-8 (the platform supplies it; tests fake it).
+using TextToUtf8 = std::function<std::string(const std::string&)>;
+
+// UTF-8 text escaped for element content: '&', '<' and '>' become entity references.
+std::string EscapeElementText(std::string_view utf8);
+
+// A dialog or file-system text in the form records hold and the debugger reads: UTF-8, escaped.
+std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8);
+
+// The texts of the dialog that every new breakpoint of a run carries, as the user typed them.
+struct NewBreakpointTexts {
+    std::string breakpointVersion;
+    std::string checksumVersion;
+    std::string textPositionVersion;
+    std::string addressLocationVersion;
+    std::string label;
+};
+
+// Everything one file update reads. relPath is ".\" plus the after path below the solution folder
+// (empty when it lies outside it), in the ANSI code page.
+struct FileUpdateInput {
+    const std::vector<DiffInfo>& beforeRanges;
+    const std::vector<DiffInfo>& afterRanges;
+    const std::string& curAfterFile;
+    const std::string& curRelPath;
+    const std::string& noneFilePath;
+    const std::vector<BreakpointXMLData>& inputBreakpoints;
+    const NewBreakpointTexts& texts;
+    const TextToUtf8& toUtf8;
+};
+
+// One enabled breakpoint per line of every after range, in range order, ascending within a range;
+// none when the after side is NoneFile.dat. fileName and the texts are already element text.
+std::vector<BreakpointXMLData> MakeChangedLineBreakpoints(const std::string& curAfterFile,
+                                                          const std::string& noneFilePath,
+                                                          const std::vector<DiffInfo>& afterRanges,
+                                                          const std::string& fileName,
+                                                          const NewBreakpointTexts& elementTexts);
+
+// Appends to dest a copy of every source record whose TextPosition.FileName equals filePath exactly.
+void AppendBreakpointsOfFile(const std::string& filePath, std::vector<BreakpointXMLData>& dest,
+                             const std::vector<BreakpointXMLData>& source);
+
+// Removes one record of the first pair of neighbours with the same numeric startLine: the earlier
+// one when its IsEnabled is "0", else the later one. False when there is no such pair.
+bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list);
+
+// Same result as calling RemoveOneDuplicateBreakpoint until it returns false, in one pass: of each
+// run of neighbours on one line the first enabled record survives, or the last when none is enabled.
+void RemoveDuplicateBreakpoints(std::vector<BreakpointXMLData>& list);
+
+// Appends the pair's breakpoints, in ascending numeric startLine, to output.
+void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output);
+
+#endif  // HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_

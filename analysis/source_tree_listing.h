@@ -1,0 +1,23 @@
+// Listing and pairing real folder trees through the platform layer. A folder that cannot be
+// listed throws std::runtime_error("file not found").
+#ifndef HITMAPPER_ANALYSIS_SOURCE_TREE_LISTING_H_
+#define HITMAPPER_ANALYSIS_SOURCE_TREE_LISTING_H_
+
+#include <string>
+#include <vector>
+
+#include "analysis/source_tree_pairing.h"
+
+// Appends prefix + the relative path of every file below folder, depth first in the file system's
+// order; folders are entered wherever they stand, whatever their attributes. A folder reached again
+// (through a link or junction) is not listed a second time. Returns true.
+bool ListFilesRecursive(const std::string& folder, const std::string& prefix, std::vector<std::string>& list);
+
+// The pairs of the two trees. Both folder texts end with a backslash; an empty before folder
+// means there is no before tree, so every after file is paired with NoneFile.dat.
+FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder);
+
+// The executable's folder followed by "NoneFile.dat".
+std::string GetNoneFilePath();
+
+#endif  // HITMAPPER_ANALYSIS_SOURCE_TREE_LISTING_H_

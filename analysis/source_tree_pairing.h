@@ -1,0 +1,41 @@
+// Pairing two source trees: every relative path of either tree becomes one pair of full paths,
+// NoneFile.dat standing in for a side where the file does not exist.
+#ifndef HITMAPPER_ANALYSIS_SOURCE_TREE_PAIRING_H_
+#define HITMAPPER_ANALYSIS_SOURCE_TREE_PAIRING_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr char kNoneFileName[] = "NoneFile.dat";
+
+// Two index-aligned lists: element n of each forms pair n.
+struct FilePairs {
+    std::vector<std::string> beforeFiles;
+    std::vector<std::string> afterFiles;
+};
+
+// True for the first byte of a two-byte character of code page 932.
+inline bool IsLeadByte932(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// True when the last character of the text is a backslash. The second byte of a two-byte
+// character (as in 表 or ソ) may be 0x5C without being one.
+bool EndsWithBackslash(std::string_view text);
+
+// The text with a backslash appended unless it already ends with one.
+std::string WithTrailingBackslash(std::string text);
+
+// Every path of before in its order, then every path of after that is not in before, in its order.
+// Paths are compared exactly, letter case included.
+std::vector<std::string> MergeFileLists(const std::vector<std::string>& before, const std::vector<std::string>& after);
+
+// Pairs for the merged relative paths. Each side is folder + path when exists() says so, else the
+// NoneFile.dat path. An empty before folder means there is no before tree.
+FilePairs PairFiles(const std::string& beforeFolder, const std::string& afterFolder,
+                    const std::vector<std::string>& mergeList, const std::string& noneFilePath,
+                    const std::function<bool(const std::string&)>& exists);
+
+#endif  // HITMAPPER_ANALYSIS_SOURCE_TREE_PAIRING_H_

@@ -1,0 +1,106 @@
+#include "platform/file_system.h"
+
+#include <shlwapi.h>
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace platform {
+namespace {
+
+class FindHandle {
+  public:
+    explicit FindHandle(HANDLE handle) : m_Handle(handle) {}
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    ~FindHandle() {
+        if (m_Handle != INVALID_HANDLE_VALUE) {
+            FindClose(m_Handle);
+        }
+    }
+    HANDLE Get() const { return m_Handle; }
+
+  private:
+    HANDLE m_Handle;
+};
+
+}  // namespace
+
+std::vector<FolderEntry> ListFolder(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    FindHandle find(FindFirstFileA((folder + "*").c_str(), &entry));
+    if (find.Get() == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("file not found");
+    }
+    std::vector<FolderEntry> entries;
+    do {
+        std::string name = entry.cFileName;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        entries.push_back({std::move(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    } while (FindNextFileA(find.Get(), &entry));
+    return entries;
+}
+
+std::optional<FolderIdentity> IdentifyFolder(const std::string& folder) {
+    // Backup semantics open a folder; the handle reaches the link's target, not the link.
+    HANDLE handle = CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    BOOL ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return FolderIdentity{info.dwVolumeSerialNumber,
+                          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+bool PathExists(const std::string& path) {
+    return PathFileExistsA(path.c_str()) != FALSE;
+}
+
+bool IsDirectory(const std::string& path) {
+    return PathIsDirectoryA(path.c_str()) != FALSE;
+}
+
+std::string ExecutableFolder() {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // The last backslash that is not the second byte of a two-byte character ends the folder.
+    std::size_t folderEnd = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+            ++i;
+        } else if (path[i] == '\\') {
+            folderEnd = i + 1;
+        }
+    }
+    return path.substr(0, folderEnd);
+}
+
+std::string AnsiToUtf8(const std::string& ansi) {
+    if (ansi.empty()) {
+        return {};
+    }
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), wideLength);
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// Folders, paths and texts on Win32 (ANSI, code page 932).
+#ifndef HITMAPPER_PLATFORM_FILE_SYSTEM_H_
+#define HITMAPPER_PLATFORM_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// The entries of a folder ("." and ".." left out) in the order the file system returns them.
+// folder must end with a backslash. Throws std::runtime_error("file not found") when the folder
+// cannot be opened.
+std::vector<FolderEntry> ListFolder(const std::string& folder);
+
+// What makes a folder the same folder whatever path reaches it, links and junctions included.
+struct FolderIdentity {
+    std::uint32_t volume = 0;
+    std::uint64_t index = 0;
+};
+std::optional<FolderIdentity> IdentifyFolder(const std::string& folder);
+
+// The file system's own existence tests: letter case does not count, a folder also exists.
+bool PathExists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
+// The folder of the running executable, ending with a backslash.
+std::string ExecutableFolder();
+
+// A text of the ANSI code page as UTF-8.
+std::string AnsiToUtf8(const std::string& ansi);
+
+}  // namespace platform
+
+#endif  // HITMAPPER_PLATFORM_FILE_SYSTEM_H_
