@@ -1,0 +1,21 @@
+// Comparing two files line by line: the blocks of lines that differ under the options.
+#ifndef HITMAPPER_COMPARER_ENGINE_DIFF_H_
+#define HITMAPPER_COMPARER_ENGINE_DIFF_H_
+
+#include <string_view>
+#include <vector>
+
+#include "comparer/engine/diff_options.h"
+#include "comparer/engine/lines.h"
+
+namespace comparer {
+
+// The blocks in file order. The bytes are compared as they are, never converted; each file's
+// comment syntax applies only with ignoreComments. See Block for how ranges are given.
+std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
+                                CommentSyntax beforeSyntax = CommentSyntax::kNone,
+                                CommentSyntax afterSyntax = CommentSyntax::kNone);
+
+}  // namespace comparer
+
+#endif  // HITMAPPER_COMPARER_ENGINE_DIFF_H_

@@ -1,0 +1,330 @@
+#include "comparer/engine/diff.h"
+
+#include <random>
+#include <string>
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace comparer {
+namespace {
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> result;
+    for (const Line& line : SplitLines(text)) result.push_back(text.substr(line.offset, line.length + line.endLength));
+    return result;
+}
+
+// Code-like random files: mostly distinct lines, some repeated ones, indentation and blank lines.
+std::vector<std::string> RandomFile(std::mt19937& random, int count) {
+    static const char* kCommon[] = {"", "}", "{", "\treturn 0;", "\tbreak;", "    }", "#include <x>", "\t\ti++;"};
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        if (random() % 4 == 0) {
+            lines.push_back(kCommon[random() % 8]);
+        } else {
+            lines.push_back(std::string(random() % 3, '\t') + "stmt" + std::to_string(random() % 60) + ";");
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Edit(std::mt19937& random, std::vector<std::string> lines) {
+    int edits = 1 + random() % 6;
+    for (int e = 0; e < edits; ++e) {
+        std::size_t at = lines.empty() ? 0 : random() % (lines.size() + 1);
+        int count = 1 + random() % 4;
+        switch (random() % 3) {
+            case 0:  // insert
+                for (int k = 0; k < count; ++k) {
+                    std::vector<std::string> fresh = RandomFile(random, 1);
+                    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), fresh[0]);
+                }
+                break;
+            case 1:  // delete
+                for (int k = 0; k < count && at < lines.size(); ++k)
+                    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+                break;
+            default:  // change
+                for (int k = 0; k < count && at + k < lines.size(); ++k) lines[at + k] = RandomFile(random, 1)[0] + "x";
+        }
+    }
+    return lines;
+}
+
+// Applies the blocks to the before lines.
+std::vector<std::string> Apply(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                               const std::vector<Block>& blocks) {
+    std::vector<std::string> result;
+    std::int64_t next = 0;
+    for (const Block& block : blocks) {
+        for (; next < block.beforeFirst; ++next) result.push_back(before[static_cast<std::size_t>(next)]);
+        for (std::int64_t j = block.afterFirst; j <= block.afterLast; ++j)
+            result.push_back(after[static_cast<std::size_t>(j)]);
+        next = block.beforeLast + 1;
+    }
+    for (; next < static_cast<std::int64_t>(before.size()); ++next)
+        result.push_back(before[static_cast<std::size_t>(next)]);
+    return result;
+}
+
+using Variant = std::tuple<Algorithm, bool>;
+
+class EveryAlgorithm : public ::testing::TestWithParam<Variant> {
+  protected:
+    DiffOptions Options() const {
+        DiffOptions options;
+        options.algorithm = std::get<0>(GetParam());
+        options.indentHeuristic = std::get<1>(GetParam());
+        return options;
+    }
+};
+
+TEST_P(EveryAlgorithm, BlocksTurnBeforeIntoAfter) {
+    std::mt19937 random(1);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> before = RandomFile(random, random() % 40);
+        std::vector<std::string> after = Edit(random, before);
+        std::string a = Join(before), b = Join(after);
+        std::vector<Block> blocks = CompareTexts(a, b, Options());
+        std::int64_t lastBefore = -1, lastAfter = -1;
+        for (const Block& block : blocks) {
+            // Inclusive ranges in file order; an empty side is (n, n - 1).
+            ASSERT_GE(block.beforeLast, block.beforeFirst - 1);
+            ASSERT_GE(block.afterLast, block.afterFirst - 1);
+            ASSERT_TRUE(block.beforeLast >= block.beforeFirst || block.afterLast >= block.afterFirst);
+            ASSERT_GT(block.beforeFirst, lastBefore);
+            ASSERT_GT(block.afterFirst, lastAfter);
+            lastBefore = block.beforeLast;
+            lastAfter = block.afterLast;
+        }
+        ASSERT_EQ(Apply(LinesOf(a), LinesOf(b), blocks), LinesOf(b)) << a << "----\n" << b;
+        if (a == b) ASSERT_TRUE(blocks.empty());
+    }
+}
+
+// Random edits of the kinds the options are about: white space, letter case, line ends, blank
+// lines and comments, mixed with real changes.
+std::string Disguise(std::mt19937& random, const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::string line : lines) {
+        switch (random() % 12) {
+            case 0:
+                line += "  ";
+                break;
+            case 1:
+                line = " " + line;
+                break;
+            case 2:
+                for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                break;
+            case 3:
+                text += "\n";
+                break;
+            case 4:
+                text += "  // note\n";
+                break;
+            case 5:
+                line += " /* why */";
+                break;
+            case 6:
+                text += "/* a\n   b */\n";
+                break;
+            default:
+                break;
+        }
+        text += line + (random() % 5 == 0 ? "\r\n" : "\n");
+    }
+    return text;
+}
+
+TEST_P(EveryAlgorithm, EveryLineOutsideTheBlocksLandsOnAnEqualLine) {
+    std::mt19937 random(2);
+    for (int round = 0; round < 200; ++round) {
+        DiffOptions options = Options();
+        options.whitespace = static_cast<Whitespace>(random() % 3);
+        options.ignoreCase = random() % 2;
+        options.ignoreBlankLines = random() % 2;
+        options.ignoreEol = random() % 2;
+        options.ignoreComments = random() % 2;
+        std::vector<std::string> base = RandomFile(random, random() % 30);
+        std::string before = Disguise(random, base);
+        std::string after = Disguise(random, Edit(random, base));
+
+        std::vector<Block> blocks = CompareTexts(before, after, options, CommentSyntax::kCpp, CommentSyntax::kCpp);
+        KeyTable table;
+        LineKeys a = MakeLineKeys(before, SplitLines(before), options, CommentSyntax::kCpp, table);
+        LineKeys b = MakeLineKeys(after, SplitLines(after), options, CommentSyntax::kCpp, table);
+        for (std::int64_t line = 0; line < static_cast<std::int64_t>(a.ids.size()); ++line) {
+            std::int64_t shift = 0;
+            bool inside = false;
+            for (const Block& block : blocks) {
+                if (block.beforeFirst <= line && line <= block.beforeLast) inside = true;
+                if (block.beforeFirst <= line) {
+                    shift += (block.afterLast - block.afterFirst) - (block.beforeLast - block.beforeFirst);
+                }
+            }
+            if (inside) continue;
+            std::size_t from = static_cast<std::size_t>(line), to = static_cast<std::size_t>(line + shift);
+            ASSERT_LT(to, b.ids.size()) << "line " << line << "\n" << before << "=====\n" << after;
+            ASSERT_TRUE(a.ids[from] == b.ids[to] || (a.ignorable[from] && b.ignorable[to]))
+                << "line " << line << " lands on " << to << "\n"
+                << before << "=====\n"
+                << after;
+        }
+    }
+}
+
+std::string VariantName(const ::testing::TestParamInfo<Variant>& info) {
+    static const char* kNames[] = {"Default", "Minimal", "Patience", "Histogram"};
+    return std::string(kNames[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) ? "Indent" : "Plain");
+}
+
+INSTANTIATE_TEST_SUITE_P(Diff, EveryAlgorithm,
+                         ::testing::Combine(::testing::Values(Algorithm::kDefault, Algorithm::kMinimal,
+                                                              Algorithm::kPatience, Algorithm::kHistogram),
+                                            ::testing::Bool()),
+                         VariantName);
+
+struct OptionRow {
+    const char* name;
+    const char* before;
+    const char* after;
+    void (*set)(DiffOptions&);
+    std::vector<Block> blocks;
+};
+
+void RunRows(const OptionRow* rows, std::size_t count, CommentSyntax syntax = CommentSyntax::kCpp) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const OptionRow& row = rows[i];
+        SCOPED_TRACE(row.name);
+        DiffOptions options;
+        row.set(options);
+        std::vector<Block> blocks = CompareTexts(row.before, row.after, options, syntax, syntax);
+        EXPECT_EQ(blocks.size(), row.blocks.size());
+        if (blocks.size() != row.blocks.size()) continue;
+        for (std::size_t k = 0; k < blocks.size(); ++k) {
+            EXPECT_EQ(blocks[k].beforeFirst, row.blocks[k].beforeFirst) << k;
+            EXPECT_EQ(blocks[k].beforeLast, row.blocks[k].beforeLast) << k;
+            EXPECT_EQ(blocks[k].afterFirst, row.blocks[k].afterFirst) << k;
+            EXPECT_EQ(blocks[k].afterLast, row.blocks[k].afterLast) << k;
+        }
+    }
+}
+
+void None(DiffOptions&) {}
+void Blank(DiffOptions& o) {
+    o.ignoreBlankLines = true;
+}
+void Comments(DiffOptions& o) {
+    o.ignoreComments = true;
+}
+void Case(DiffOptions& o) {
+    o.ignoreCase = true;
+}
+void Eol(DiffOptions& o) {
+    o.ignoreEol = true;
+}
+void Amount(DiffOptions& o) {
+    o.whitespace = Whitespace::kIgnoreChange;
+}
+void AllSpace(DiffOptions& o) {
+    o.whitespace = Whitespace::kIgnoreAll;
+}
+
+TEST(CompareTexts, LineNumbersAndEmptySides) {
+    const OptionRow rows[] = {
+        {"equal", "a\nb\n", "a\nb\n", None, {}},
+        {"changed line", "a\nb\nc\n", "a\nx\nc\n", None, {{1, 1, 1, 1}}},
+        {"inserted lines stand before line 1", "a\nb\n", "a\nx\ny\nb\n", None, {{1, 0, 1, 2}}},
+        {"removed lines", "a\nx\ny\nb\n", "a\nb\n", None, {{1, 2, 1, 0}}},
+        {"empty before file", "", "a\nb\n", None, {{0, -1, 0, 1}}},
+        {"empty after file", "a\n", "", None, {{0, 0, 0, -1}}},
+        {"line end counts", "a\r\nb\n", "a\nb\n", None, {{0, 0, 0, 0}}},
+        {"missing final line end counts", "a\nb", "a\nb\n", None, {{1, 1, 1, 1}}},
+        {"lone CR ends a line", "a\rb\r", "a\rc\r", None, {{1, 1, 1, 1}}},
+    };
+    RunRows(rows, std::size(rows));
+}
+
+TEST(CompareTexts, IgnoreOptions) {
+    const OptionRow rows[] = {
+        {"blank lines inserted shift without naming a line", "a\nb\n", "a\n\n  \nb\n", Blank, {{1, -2, 1, 0}}},
+        {"blank line removed", "a\n\nb\n", "a\nb\n", Blank, {{1, 1, 1, 0}}},
+        {"blank lines changed are no change", "a\n\t\nb\n", "a\n\nb\n", Blank, {}},
+        {"blank line next to a change stays out of it",
+         "a\nx\nb\n",
+         "a\n\ny\nb\n",
+         Blank,
+         {{1, -1, 1, 0}, {1, 1, 2, 2}}},
+        {"without the option a blank line is a line", "a\nb\n", "a\n\nb\n", None, {{1, 0, 1, 1}}},
+        {"comment text changed", "x = 1; // a\n", "x = 1; // b\n", Comments, {}},
+        {"comment added at line end", "x = 1;\n", "x = 1;   /* why */\n", Comments, {}},
+        {"comment-only line removed", "a\n// c\nb\n", "a\nb\n", Comments, {{1, 1, 1, 0}}},
+        {"comment-only lines inserted", "a\nb\n", "a\n/* one\n two */\nb\n", Comments, {{1, -2, 1, 0}}},
+        {"code next to a comment still counts", "x = 1; // a\n", "x = 2; // a\n", Comments, {{0, 0, 0, 0}}},
+        {"comment markers inside strings are code", "s = \"//a\";\n", "s = \"//b\";\n", Comments, {{0, 0, 0, 0}}},
+        {"letter case", "Hello World\n", "hello world\n", Case, {}},
+        {"letter case counts without the option", "Hello\n", "hello\n", None, {{0, 0, 0, 0}}},
+        {"CR LF, LF, CR and none compare equal", "a\r\nb\rc\n", "a\nb\nc", Eol, {}},
+        {"amount of white space", "a  b \n", "a\tb\n", Amount, {}},
+        {"white space against none still counts", "ab\n", "a b\n", Amount, {{0, 0, 0, 0}}},
+        {"all white space", "a b\n", "ab  \n", AllSpace, {}},
+    };
+    RunRows(rows, std::size(rows));
+}
+
+TEST(CompareTexts, CommentsOnlyForTheirLanguages) {
+    const OptionRow rows[] = {
+        {"no comment syntax for a text file", "x // a\n", "x // b\n", Comments, {{0, 0, 0, 0}}},
+    };
+    RunRows(rows, std::size(rows), CommentSyntax::kNone);
+}
+
+TEST(CompareTexts, ShiftJisTrailBytes) {
+    // 表 is 95 5C and ソ is 83 5C: the second byte is the backslash's.
+    const OptionRow rows[] = {
+        {"a line comment ending in 表 does not take the next line",
+         "// \x95\x5c\nx = 1;\n",
+         "// \x95\x5c\nx = 2;\n",
+         Comments,
+         {{1, 1, 1, 1}}},
+        {"a line comment ending in ソ does not take the next line",
+         "y; // \x83\x5c\nx = 1;\n",
+         "y; // \x83\x5c\nx = 2;\n",
+         Comments,
+         {{1, 1, 1, 1}}},
+        {"a string ending in ソ ends at its quote",
+         "s = \"\x83\x5c\"; // a\n",
+         "s = \"\x83\x5c\"; // b\n",
+         Comments,
+         {}},
+        {"a char literal ending in 表", "c = '\x95\x5c'; /* a */\n", "c = '\x95\x5c'; /* b */\n", Comments, {}},
+        {"a real backslash continues a line comment", "// a\\\nx = 1;\n", "// a\\\nx = 2;\n", Comments, {}},
+        {"ignore case leaves trail bytes alone", "\x83\x41\n", "\x83\x61\n", Case, {{0, 0, 0, 0}}},
+        {"ignore case folds ASCII next to them",
+         "\x83\x41"
+         "ABC\n",
+         "\x83\x41"
+         "abc\n",
+         Case,
+         {}},
+        // あ in UTF-8 is E3 81 82, and 82 would be a lead byte in code page 932.
+        {"UTF-8 files are scanned as UTF-8",
+         "\xEF\xBB\xBF// \xE3\x81\x82\\\nx = 1;\n",
+         "\xEF\xBB\xBF// \xE3\x81\x82\\\nx = 2;\n",
+         Comments,
+         {}},
+    };
+    RunRows(rows, std::size(rows));
+}
+
+}  // namespace
+}  // namespace comparer

@@ -1,0 +1,245 @@
+// Differential test against the installed git: the same blocks as `git diff --no-index -U0` on
+// generated file pairs. Native build only (it runs git and writes temporary files).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "comparer/engine/diff.h"
+
+namespace comparer {
+namespace {
+
+std::vector<Block> GitBlocks(const std::string& before, const std::string& after, const std::string& flags) {
+    static int counter = 0;
+    std::string folder = ::testing::TempDir();
+    std::string a = folder + "hm_git_a_" + std::to_string(getpid()) + "_" + std::to_string(counter);
+    std::string b = folder + "hm_git_b_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    std::ofstream(a, std::ios::binary) << before;
+    std::ofstream(b, std::ios::binary) << after;
+    std::string command = "GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git diff --no-index --no-color -U0 " +
+                          flags + " '" + a + "' '" + b + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+
+    // "@@ -s[,c] +s[,c] @@": 1-based starts; a count of 0 names the line after which the block stands.
+    std::vector<Block> blocks;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("@@ ", 0) != 0) continue;
+        long s1 = 0, c1 = 1, s2 = 0, c2 = 1;
+        const char* p = line.c_str() + 4;
+        char* end;
+        s1 = std::strtol(p, &end, 10);
+        if (*end == ',') c1 = std::strtol(end + 1, &end, 10);
+        s2 = std::strtol(end + 2, &end, 10);
+        if (*end == ',') c2 = std::strtol(end + 1, &end, 10);
+        std::int32_t bf = static_cast<std::int32_t>(c1 == 0 ? s1 : s1 - 1);
+        std::int32_t af = static_cast<std::int32_t>(c2 == 0 ? s2 : s2 - 1);
+        blocks.push_back({bf, bf + static_cast<std::int32_t>(c1) - 1, af, af + static_cast<std::int32_t>(c2) - 1});
+    }
+    return blocks;
+}
+
+bool Same(const std::vector<Block>& a, const std::vector<Block>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].beforeFirst != b[i].beforeFirst || a[i].beforeLast != b[i].beforeLast ||
+            a[i].afterFirst != b[i].afterFirst || a[i].afterLast != b[i].afterLast) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int64_t ChangedLines(const std::vector<Block>& blocks) {
+    std::int64_t count = 0;
+    for (const Block& block : blocks)
+        count += (block.beforeLast - block.beforeFirst + 1) + (block.afterLast - block.afterFirst + 1);
+    return count;
+}
+
+// A source-like file: mostly distinct statements at several indentation levels, with braces,
+// blank lines and a few lines that repeat, so that blocks have room to slide.
+std::vector<std::string> SourceLines(std::mt19937& random, int count) {
+    static const char* kRepeated[] = {"", "", "}", "{", "\treturn;", "\t}", "\t\tbreak;", "// ---"};
+    std::vector<std::string> lines;
+    int depth = 0;
+    for (int i = 0; i < count; ++i) {
+        int pick = static_cast<int>(random() % 10);
+        if (pick < 2) {
+            lines.push_back(kRepeated[random() % 8]);
+        } else if (pick == 2 && depth < 3) {
+            lines.push_back(std::string(depth, '\t') + "if (c" + std::to_string(random() % 500) + ") {");
+            ++depth;
+        } else if (pick == 3 && depth > 0) {
+            --depth;
+            lines.push_back(std::string(depth, '\t') + "}");
+        } else {
+            lines.push_back(std::string(depth, '\t') + "call" + std::to_string(random() % 400) + "();");
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> Edited(std::mt19937& random, std::vector<std::string> lines) {
+    int edits = 1 + static_cast<int>(random() % 5);
+    for (int e = 0; e < edits; ++e) {
+        std::size_t at = lines.empty() ? 0 : random() % (lines.size() + 1);
+        int count = 1 + static_cast<int>(random() % 6);
+        int kind = static_cast<int>(random() % 4);
+        if (kind == 0) {
+            std::vector<std::string> fresh = SourceLines(random, count);
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), fresh.begin(), fresh.end());
+        } else if (kind == 1) {
+            for (int k = 0; k < count && at < lines.size(); ++k)
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (kind == 2) {
+            for (int k = 0; k < count && at + k < lines.size(); ++k) lines[at + k] += " /*x*/";
+        } else if (at < lines.size()) {
+            // A copy of a nearby line: the usual source of equally good placements.
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), lines[at]);
+        }
+    }
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, const char* end = "\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+
+struct Pair {
+    std::string before, after;
+};
+
+std::vector<Pair> GeneratedPairs(unsigned seed, int count) {
+    std::mt19937 random(seed);
+    std::vector<Pair> pairs;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::string> before = SourceLines(random, 20 + static_cast<int>(random() % 150));
+        pairs.push_back({Join(before), Join(Edited(random, before))});
+    }
+    return pairs;
+}
+
+constexpr int kPairs = 250;
+
+struct AlgorithmCase {
+    const char* name;
+    Algorithm algorithm;
+    const char* gitName;
+};
+const AlgorithmCase kAlgorithms[] = {
+    {"default", Algorithm::kDefault, "myers"},
+    {"patience", Algorithm::kPatience, "patience"},
+    {"histogram", Algorithm::kHistogram, "histogram"},
+};
+
+TEST(GitAgreement, MinimalChangesAsFewLinesAsGitMinimal) {
+    std::vector<Pair> pairs = GeneratedPairs(101, kPairs);
+    DiffOptions options;
+    options.algorithm = Algorithm::kMinimal;
+    for (const Pair& pair : pairs) {
+        for (bool indent : {false, true}) {
+            options.indentHeuristic = indent;
+            std::vector<Block> ours = CompareTexts(pair.before, pair.after, options);
+            std::vector<Block> git = GitBlocks(
+                pair.before, pair.after, indent ? "--minimal --indent-heuristic" : "--minimal --no-indent-heuristic");
+            ASSERT_EQ(ChangedLines(ours), ChangedLines(git)) << pair.before << "=====\n" << pair.after;
+        }
+    }
+}
+
+TEST(GitAgreement, SameBlocksAsGitOnAtLeast95PercentOfPairs) {
+    std::vector<Pair> pairs = GeneratedPairs(202, kPairs);
+    for (const AlgorithmCase& algorithm : kAlgorithms) {
+        for (bool indent : {false, true}) {
+            DiffOptions options;
+            options.algorithm = algorithm.algorithm;
+            options.indentHeuristic = indent;
+            std::string flags = std::string("--diff-algorithm=") + algorithm.gitName +
+                                (indent ? " --indent-heuristic" : " --no-indent-heuristic");
+            int same = 0;
+            for (const Pair& pair : pairs) {
+                same += Same(CompareTexts(pair.before, pair.after, options), GitBlocks(pair.before, pair.after, flags));
+            }
+            double share = 100.0 * same / kPairs;
+            RecordProperty(std::string(algorithm.name) + (indent ? "_indent" : "_plain"), std::to_string(share));
+            std::printf("%-10s %-6s %5.1f%% of %d pairs as git\n", algorithm.name, indent ? "indent" : "plain", share,
+                        kPairs);
+            EXPECT_GE(share, 95.0) << algorithm.name << (indent ? " with" : " without") << " the indent heuristic";
+        }
+    }
+}
+
+TEST(GitAgreement, WhiteSpaceAndLineEndOptionsMeanWhatGitsFlagsMean) {
+    std::mt19937 random(303);
+    struct OptionCase {
+        const char* name;
+        Whitespace whitespace;
+        bool ignoreEol;
+        const char* flag;
+    } cases[] = {
+        {"amount of white space", Whitespace::kIgnoreChange, false, "-b"},
+        {"all white space", Whitespace::kIgnoreAll, false, "-w"},
+        {"CR at line end", Whitespace::kCompare, true, "--ignore-cr-at-eol"},
+    };
+    for (const OptionCase& option : cases) {
+        int same = 0;
+        for (int i = 0; i < kPairs; ++i) {
+            std::vector<std::string> before = SourceLines(random, 20 + static_cast<int>(random() % 100));
+            std::vector<std::string> after = Edited(random, before);
+            std::string a, b;
+            if (option.ignoreEol) {
+                // Every line ended, with CR LF or LF at random on each side.
+                for (const std::string& line : before) a += line + (random() % 3 ? "\n" : "\r\n");
+                for (const std::string& line : after) b += line + (random() % 3 ? "\n" : "\r\n");
+            } else {
+                // White space changed at random: doubled, tabs for spaces, trailing blanks, or removed.
+                for (std::string line : after) {
+                    if (random() % 4 == 0) line += "  ";
+                    if (random() % 4 == 0) {
+                        std::size_t at = line.find("(");
+                        if (at != std::string::npos)
+                            line.insert(at, option.whitespace == Whitespace::kIgnoreAll ? "" : " ");
+                    }
+                    if (random() % 5 == 0 && !line.empty() && line[0] == '\t') line = " \t" + line;
+                    if (option.whitespace == Whitespace::kIgnoreAll && random() % 5 == 0) {
+                        std::size_t at = line.find(' ');
+                        if (at != std::string::npos) line.erase(at, 1);
+                    }
+                    b += line + "\n";
+                }
+                a = Join(before);
+            }
+            DiffOptions options;
+            options.whitespace = option.whitespace;
+            options.ignoreEol = option.ignoreEol;
+            options.indentHeuristic = true;
+            same += Same(CompareTexts(a, b, options),
+                         GitBlocks(a, b, std::string(option.flag) + " --diff-algorithm=myers --indent-heuristic"));
+        }
+        double share = 100.0 * same / kPairs;
+        std::printf("%-22s %5.1f%% of %d pairs as git %s\n", option.name, share, kPairs, option.flag);
+        EXPECT_GE(share, 95.0) << option.name;
+    }
+}
+
+}  // namespace
+}  // namespace comparer

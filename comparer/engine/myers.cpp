@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <vector>
+
+#include "comparer/engine/sequence_diff.h"
+
+namespace comparer {
+namespace {
+
+// The cost limit of the default algorithm: about the square root of the problem, at least 256.
+std::int64_t CostLimit(std::size_t size) {
+    std::int64_t root = 1;
+    while (root * root < static_cast<std::int64_t>(size)) root <<= 1;
+    return std::max<std::int64_t>(256, root);
+}
+
+class MyersSolver {
+  public:
+    MyersSolver(const std::uint32_t* a, const std::uint32_t* b, std::uint8_t* changedA, std::uint8_t* changedB,
+                bool minimal)
+        : m_A(a), m_B(b), m_ChangedA(changedA), m_ChangedB(changedB), m_Minimal(minimal) {}
+
+    void Solve(std::size_t n, std::size_t m) {
+        m_Limit = m_Minimal ? -1 : CostLimit(n + m);
+        std::vector<Range> stack = {{0, n, 0, m}};
+        while (!stack.empty()) {
+            Range r = stack.back();
+            stack.pop_back();
+            while (r.a0 < r.a1 && r.b0 < r.b1 && m_A[r.a0] == m_B[r.b0]) ++r.a0, ++r.b0;
+            while (r.a0 < r.a1 && r.b0 < r.b1 && m_A[r.a1 - 1] == m_B[r.b1 - 1]) --r.a1, --r.b1;
+            if (r.a0 == r.a1 || r.b0 == r.b1) {
+                std::fill(m_ChangedA + r.a0, m_ChangedA + r.a1, 1);
+                std::fill(m_ChangedB + r.b0, m_ChangedB + r.b1, 1);
+                continue;
+            }
+            std::int64_t x = 0;
+            std::int64_t y = 0;
+            Split(r, x, y);
+            std::size_t splitA = r.a0 + static_cast<std::size_t>(x);
+            std::size_t splitB = r.b0 + static_cast<std::size_t>(y);
+            if ((x == 0 && y == 0) || (splitA == r.a1 && splitB == r.b1)) {
+                // No usable split: the range is one change.
+                std::fill(m_ChangedA + r.a0, m_ChangedA + r.a1, 1);
+                std::fill(m_ChangedB + r.b0, m_ChangedB + r.b1, 1);
+                continue;
+            }
+            stack.push_back({splitA, r.a1, splitB, r.b1});
+            stack.push_back({r.a0, splitA, r.b0, splitB});
+        }
+    }
+
+  private:
+    struct Range {
+        std::size_t a0, a1, b0, b1;
+    };
+
+    // Finds where a shortest path crosses the middle (the far end of the middle snake), or, past the
+    // cost limit, the point furthest along either search.
+    void Split(const Range& r, std::int64_t& splitX, std::int64_t& splitY) {
+        const std::uint32_t* a = m_A + r.a0;
+        const std::uint32_t* b = m_B + r.b0;
+        const std::int64_t n = static_cast<std::int64_t>(r.a1 - r.a0);
+        const std::int64_t m = static_cast<std::int64_t>(r.b1 - r.b0);
+        const std::int64_t maxD = (n + m + 1) / 2;
+        const std::int64_t lastD = m_Limit < 0 ? maxD : std::min(maxD, m_Limit);
+        const std::int64_t offset = lastD + 1;
+        const std::size_t length = static_cast<std::size_t>(2 * offset + 2);
+        if (m_Forward.size() < length) {
+            m_Forward.resize(length);
+            m_Backward.resize(length);
+        }
+        std::fill(m_Forward.begin(), m_Forward.begin() + length, -1);
+        std::fill(m_Backward.begin(), m_Backward.begin() + length, -1);
+        std::int64_t* v1 = m_Forward.data();
+        std::int64_t* v2 = m_Backward.data();
+        v1[offset + 1] = 0;
+        v2[offset + 1] = 0;
+        const std::int64_t delta = n - m;
+        const bool front = (delta % 2) != 0;
+        std::int64_t k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        std::int64_t bestForward = -1, bestFx = 0, bestFy = 0;
+        std::int64_t bestBackward = -1, bestBx = 0, bestBy = 0;
+
+        for (std::int64_t d = 0; d < lastD; ++d) {
+            for (std::int64_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                std::int64_t k1off = offset + k1;
+                std::int64_t x1 =
+                    (k1 == -d || (k1 != d && v1[k1off - 1] < v1[k1off + 1])) ? v1[k1off + 1] : v1[k1off - 1] + 1;
+                std::int64_t y1 = x1 - k1;
+                while (x1 < n && y1 < m && a[x1] == b[y1]) ++x1, ++y1;
+                v1[k1off] = x1;
+                if (x1 > n) {
+                    k1end += 2;
+                } else if (y1 > m) {
+                    k1start += 2;
+                } else {
+                    if (x1 + y1 > bestForward) bestForward = x1 + y1, bestFx = x1, bestFy = y1;
+                    if (front) {
+                        std::int64_t k2off = offset + delta - k1;
+                        if (k2off >= 0 && k2off < static_cast<std::int64_t>(length) && v2[k2off] != -1 &&
+                            x1 >= n - v2[k2off]) {
+                            splitX = x1, splitY = y1;
+                            return;
+                        }
+                    }
+                }
+            }
+            for (std::int64_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                std::int64_t k2off = offset + k2;
+                std::int64_t x2 =
+                    (k2 == -d || (k2 != d && v2[k2off - 1] < v2[k2off + 1])) ? v2[k2off + 1] : v2[k2off - 1] + 1;
+                std::int64_t y2 = x2 - k2;
+                while (x2 < n && y2 < m && a[n - x2 - 1] == b[m - y2 - 1]) ++x2, ++y2;
+                v2[k2off] = x2;
+                if (x2 > n) {
+                    k2end += 2;
+                } else if (y2 > m) {
+                    k2start += 2;
+                } else {
+                    if (x2 + y2 > bestBackward) bestBackward = x2 + y2, bestBx = n - x2, bestBy = m - y2;
+                    if (!front) {
+                        std::int64_t k1off = offset + delta - k2;
+                        if (k1off >= 0 && k1off < static_cast<std::int64_t>(length) && v1[k1off] != -1) {
+                            std::int64_t x1 = v1[k1off];
+                            std::int64_t y1 = offset + x1 - k1off;
+                            if (x1 >= n - x2) {
+                                splitX = x1, splitY = y1;
+                                return;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        // Past the cost limit: split where either search got furthest.
+        if (bestForward >= bestBackward) {
+            splitX = bestFx, splitY = bestFy;
+        } else {
+            splitX = bestBx, splitY = bestBy;
+        }
+    }
+
+    const std::uint32_t* m_A;
+    const std::uint32_t* m_B;
+    std::uint8_t* m_ChangedA;
+    std::uint8_t* m_ChangedB;
+    bool m_Minimal;
+    std::int64_t m_Limit = -1;
+    std::vector<std::int64_t> m_Forward;
+    std::vector<std::int64_t> m_Backward;
+};
+
+}  // namespace
+
+void DiffMyers(const Sequences& s, bool minimal) {
+    // Lines with no equal line on the other side are changed whatever the path: take them out, so
+    // the search runs on the lines that can match.
+    std::vector<std::uint32_t> countA(s.keyCount, 0);
+    std::vector<std::uint32_t> countB(s.keyCount, 0);
+    for (std::size_t i = 0; i < s.n; ++i) ++countA[s.a[i]];
+    for (std::size_t j = 0; j < s.m; ++j) ++countB[s.b[j]];
+
+    std::vector<std::uint32_t> keptA, keptB;
+    std::vector<std::size_t> indexA, indexB;
+    keptA.reserve(s.n);
+    indexA.reserve(s.n);
+    for (std::size_t i = 0; i < s.n; ++i) {
+        if (countB[s.a[i]] == 0) {
+            s.changedA[i] = 1;
+        } else {
+            keptA.push_back(s.a[i]);
+            indexA.push_back(i);
+        }
+    }
+    keptB.reserve(s.m);
+    indexB.reserve(s.m);
+    for (std::size_t j = 0; j < s.m; ++j) {
+        if (countA[s.b[j]] == 0) {
+            s.changedB[j] = 1;
+        } else {
+            keptB.push_back(s.b[j]);
+            indexB.push_back(j);
+        }
+    }
+    std::vector<std::uint8_t> marksA(keptA.size(), 0);
+    std::vector<std::uint8_t> marksB(keptB.size(), 0);
+    MyersSolver solver(keptA.data(), keptB.data(), marksA.data(), marksB.data(), minimal);
+    solver.Solve(keptA.size(), keptB.size());
+    for (std::size_t i = 0; i < keptA.size(); ++i) {
+        if (marksA[i]) s.changedA[indexA[i]] = 1;
+    }
+    for (std::size_t j = 0; j < keptB.size(); ++j) {
+        if (marksB[j]) s.changedB[indexB[j]] = 1;
+    }
+}
+
+}  // namespace comparer
