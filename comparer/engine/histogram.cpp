@@ -20,7 +20,11 @@ void MarkAll(const Sequences& s, const Range& r) {
 class HistogramSolver {
   public:
     explicit HistogramSolver(const Sequences& s)
-        : m_S(s), m_Count(s.keyCount, 0), m_First(s.keyCount, kNone), m_Next(s.n, kNone) {}
+        : m_S(s),
+          m_Count(s.keyCount, 0),
+          m_First(s.keyCount, kNone),
+          m_Next(s.n, kNone),
+          m_Scratch{std::vector<std::uint32_t>(s.keyCount, 0), std::vector<std::uint32_t>(s.keyCount, 0)} {}
 
     void Solve() {
         std::vector<Range> stack = {{0, m_S.n, 0, m_S.m}};
@@ -39,7 +43,7 @@ class HistogramSolver {
                 case Outcome::kTooCommon: {
                     Sequences part = {m_S.a + r.a0,        r.a1 - r.a0,         m_S.b + r.b0, r.b1 - r.b0,
                                       m_S.changedA + r.a0, m_S.changedB + r.b0, m_S.keyCount};
-                    DiffMyers(part, false);
+                    DiffMyers(part, false, &m_Scratch);
                     break;
                 }
                 case Outcome::kFound:
@@ -125,6 +129,7 @@ class HistogramSolver {
     std::vector<std::uint32_t> m_Count;
     std::vector<std::size_t> m_First;
     std::vector<std::size_t> m_Next;
+    MyersScratch m_Scratch;
 };
 
 }  // namespace

@@ -151,11 +151,17 @@ class MyersSolver {
 
 }  // namespace
 
-void DiffMyers(const Sequences& s, bool minimal) {
+void DiffMyers(const Sequences& s, bool minimal, MyersScratch* scratch) {
     // Lines with no equal line on the other side are changed whatever the path: take them out, so
     // the search runs on the lines that can match.
-    std::vector<std::uint32_t> countA(s.keyCount, 0);
-    std::vector<std::uint32_t> countB(s.keyCount, 0);
+    MyersScratch own;
+    if (scratch == nullptr) {
+        own.countA.assign(s.keyCount, 0);
+        own.countB.assign(s.keyCount, 0);
+        scratch = &own;
+    }
+    std::vector<std::uint32_t>& countA = scratch->countA;
+    std::vector<std::uint32_t>& countB = scratch->countB;
     for (std::size_t i = 0; i < s.n; ++i) ++countA[s.a[i]];
     for (std::size_t j = 0; j < s.m; ++j) ++countB[s.b[j]];
 
@@ -181,6 +187,9 @@ void DiffMyers(const Sequences& s, bool minimal) {
             indexB.push_back(j);
         }
     }
+    for (std::size_t i = 0; i < s.n; ++i) countA[s.a[i]] = 0;
+    for (std::size_t j = 0; j < s.m; ++j) countB[s.b[j]] = 0;
+
     std::vector<std::uint8_t> marksA(keptA.size(), 0);
     std::vector<std::uint8_t> marksB(keptB.size(), 0);
     MyersSolver solver(keptA.data(), keptB.data(), marksA.data(), marksB.data(), minimal);

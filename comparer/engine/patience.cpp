@@ -45,10 +45,10 @@ void MarkAll(const Sequences& s, const Range& r) {
 }
 
 // Myers on a part of the sequences, marking into the whole.
-void MyersOnRange(const Sequences& s, const Range& r) {
+void MyersOnRange(const Sequences& s, const Range& r, MyersScratch& scratch) {
     Sequences part = {s.a + r.a0,        r.a1 - r.a0,       s.b + r.b0, r.b1 - r.b0,
                       s.changedA + r.a0, s.changedB + r.b0, s.keyCount};
-    DiffMyers(part, false);
+    DiffMyers(part, false, &scratch);
 }
 
 }  // namespace
@@ -58,6 +58,7 @@ void DiffPatience(const Sequences& s) {
     std::vector<std::uint8_t> countA(s.keyCount, 0), countB(s.keyCount, 0);
     std::vector<std::size_t> positionB(s.keyCount, 0);
     std::vector<Anchor> anchors;
+    MyersScratch scratch{std::vector<std::uint32_t>(s.keyCount, 0), std::vector<std::uint32_t>(s.keyCount, 0)};
     std::vector<Range> stack = {{0, s.n, 0, s.m}};
     while (!stack.empty()) {
         Range r = stack.back();
@@ -84,7 +85,7 @@ void DiffPatience(const Sequences& s) {
         for (std::size_t j = r.b0; j < r.b1; ++j) countB[s.b[j]] = 0;
 
         if (anchors.empty()) {
-            MyersOnRange(s, r);
+            MyersOnRange(s, r, scratch);
             continue;
         }
         // The ranges between the anchors, each worked on like the whole.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace comparer {
 
@@ -21,7 +22,13 @@ struct Sequences {
 // Myers' O(ND) search in linear space. Lines that occur nowhere on the other side are taken out
 // first. Without minimal, a search that grows past a cost limit settles for a good split instead
 // of the best one, which keeps huge, very different files fast.
-void DiffMyers(const Sequences& s, bool minimal);
+// scratch, when given, holds per-key counters (keyCount of each, all zero) reused between calls on
+// parts of one comparison; they are zero again on return.
+struct MyersScratch {
+    std::vector<std::uint32_t> countA;
+    std::vector<std::uint32_t> countB;
+};
+void DiffMyers(const Sequences& s, bool minimal, MyersScratch* scratch = nullptr);
 
 // Anchors on lines that occur exactly once on each side (longest increasing run of them), matches
 // equal lines next to the anchors, and goes on between them; ranges without such lines go to Myers.

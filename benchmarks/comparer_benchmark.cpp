@@ -1,0 +1,172 @@
+// The comparer engine against `git diff --no-index -U0` with the same algorithm, in one run:
+// a 200,000-line file with 1% of its lines changed at scattered places, and a 50,000-line file
+// with 30% changed. Each case reports our time, git's time and their ratio, and the peak heap
+// use per input byte (it stays flat as the input grows when memory is linear).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "comparer/engine/diff.h"
+
+namespace {
+
+std::atomic<std::size_t> g_Current{0};
+std::atomic<std::size_t> g_Peak{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    std::size_t* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    if (block == nullptr) throw std::bad_alloc();
+    *block = size;
+    std::size_t now = g_Current += size;
+    std::size_t peak = g_Peak.load();
+    while (now > peak && !g_Peak.compare_exchange_weak(peak, now)) {
+    }
+    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+void operator delete(void* pointer) noexcept {
+    if (pointer == nullptr) return;
+    std::size_t* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
+    g_Current -= *block;
+    std::free(block);
+}
+void operator delete(void* pointer, std::size_t) noexcept {
+    operator delete(pointer);
+}
+
+namespace {
+
+struct Files {
+    std::string before, after, beforePath, afterPath;
+};
+
+// Source-like lines; `changed` per mille of them are replaced or removed, or get a line inserted.
+Files MakeFiles(int lines, int changedPerMille, unsigned seed) {
+    std::mt19937 random(seed);
+    Files files;
+    for (int i = 0; i < lines; ++i) {
+        std::string line = std::string(1 + random() % 3, '\t') + "value" + std::to_string(i) + " = compute(" +
+                           std::to_string(random() % 100000) + ");\n";
+        if (random() % 9 == 0) line = random() % 2 ? "\n" : "\t}\n";
+        files.before += line;
+        if (static_cast<int>(random() % 1000) < changedPerMille) {
+            switch (random() % 3) {
+                case 0:
+                    files.after += "\tchanged" + std::to_string(random()) + "();\n";
+                    break;
+                case 1:
+                    break;
+                default:
+                    files.after += "\tinserted" + std::to_string(random()) + "();\n" + line;
+            }
+        } else {
+            files.after += line;
+        }
+    }
+    std::string folder = "/tmp/hm_bench_" + std::to_string(getpid()) + "_" + std::to_string(seed);
+    files.beforePath = folder + "_a.cpp";
+    files.afterPath = folder + "_b.cpp";
+    std::ofstream(files.beforePath, std::ios::binary) << files.before;
+    std::ofstream(files.afterPath, std::ios::binary) << files.after;
+    return files;
+}
+
+const Files& Large() {
+    static Files files = MakeFiles(200000, 10, 1);
+    return files;
+}
+const Files& Changed() {
+    static Files files = MakeFiles(50000, 300, 2);
+    return files;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const char* GitName(comparer::Algorithm algorithm) {
+    switch (algorithm) {
+        case comparer::Algorithm::kMinimal:
+            return "minimal";
+        case comparer::Algorithm::kPatience:
+            return "patience";
+        case comparer::Algorithm::kHistogram:
+            return "histogram";
+        default:
+            return "myers";
+    }
+}
+
+double GitSeconds(const Files& files, comparer::Algorithm algorithm, int repeats) {
+    std::string command = std::string(
+                              "GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git diff --no-index -U0 "
+                              "--no-color --indent-heuristic --diff-algorithm=") +
+                          GitName(algorithm) + " " + files.beforePath + " " + files.afterPath + " > /dev/null";
+    double best = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) == -1) return 0;
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+void Compare(benchmark::State& state, const Files& (*files)(), comparer::Algorithm algorithm) {
+    const Files& f = files();
+    comparer::DiffOptions options;
+    options.algorithm = algorithm;
+    options.indentHeuristic = true;
+    std::size_t blocks = 0;
+    double best = 1e9;
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        std::size_t base = g_Current.load();
+        g_Peak = base;
+        auto start = std::chrono::steady_clock::now();
+        // Reading the files belongs to the work, as it does for git.
+        std::string before = ReadFile(f.beforePath);
+        std::string after = ReadFile(f.afterPath);
+        blocks = comparer::CompareTexts(before, after, options).size();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        peak = g_Peak.load() - base;
+    }
+    double git = GitSeconds(f, algorithm, 5);
+    state.counters["blocks"] = static_cast<double>(blocks);
+    state.counters["ours_ms"] = best * 1000;
+    state.counters["git_ms"] = git * 1000;
+    state.counters["ratio"] = best / git;
+    state.counters["heap_per_input_byte"] =
+        static_cast<double>(peak) / static_cast<double>(f.before.size() + f.after.size());
+}
+
+#define COMPARE_CASE(name, files, algorithm)                   \
+    void name(benchmark::State& state) {                       \
+        Compare(state, files, comparer::Algorithm::algorithm); \
+    }                                                          \
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(5)
+
+COMPARE_CASE(Lines200kChanged1PercentDefault, Large, kDefault);
+COMPARE_CASE(Lines200kChanged1PercentMinimal, Large, kMinimal);
+COMPARE_CASE(Lines200kChanged1PercentPatience, Large, kPatience);
+COMPARE_CASE(Lines200kChanged1PercentHistogram, Large, kHistogram);
+COMPARE_CASE(Lines50kChanged30PercentDefault, Changed, kDefault);
+COMPARE_CASE(Lines50kChanged30PercentMinimal, Changed, kMinimal);
+COMPARE_CASE(Lines50kChanged30PercentPatience, Changed, kPatience);
+COMPARE_CASE(Lines50kChanged30PercentHistogram, Changed, kHistogram);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,78 @@
+#include "comparer/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "comparer/ui_texts.h"
+
+namespace comparer {
+namespace {
+
+bool ReadNumber(const std::string& text, std::int64_t& value) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long number = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    value = number;
+    return true;
+}
+
+bool ReadFlag(const std::string& text, bool& flag) {
+    std::int64_t value = 0;
+    if (!ReadNumber(text, value)) return false;
+    flag = value == 1;
+    return true;
+}
+
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fields) {
+    if (fields.size() != 10) return std::nullopt;
+    CommandLine line;
+    line.beforeFile = fields[0];
+    line.afterFile = fields[1];
+    std::int64_t whitespace = 0, algorithm = 0;
+    if (!ReadNumber(fields[2], line.window) || !ReadNumber(fields[3], whitespace) ||
+        !ReadFlag(fields[4], line.ignoreCase) || !ReadFlag(fields[5], line.ignoreBlankLines) ||
+        !ReadFlag(fields[6], line.ignoreEol) || !ReadFlag(fields[7], line.ignoreComments) ||
+        !ReadNumber(fields[8], algorithm) || !ReadFlag(fields[9], line.indentHeuristic)) {
+        return std::nullopt;
+    }
+    line.whitespacePosition = whitespace < -1 || whitespace > 2 ? -1 : static_cast<int>(whitespace);
+    // The algorithm list is sorted: default, histogram, minimal, patience.
+    switch (algorithm) {
+        case 1:
+            line.algorithm = Algorithm::kHistogram;
+            break;
+        case 2:
+            line.algorithm = Algorithm::kMinimal;
+            break;
+        case 3:
+            line.algorithm = Algorithm::kPatience;
+            break;
+        default:
+            line.algorithm = Algorithm::kDefault;
+            break;
+    }
+    return line;
+}
+
+Whitespace WhitespaceFor(int position, const std::optional<std::string>& itemText) {
+    if (position < 0) return Whitespace::kCompare;
+    if (itemText) {
+        if (*itemText == kWhitespaceIgnoreAllText) return Whitespace::kIgnoreAll;
+        if (*itemText == kWhitespaceIgnoreChangeText) return Whitespace::kIgnoreChange;
+        if (*itemText == kWhitespaceCompareText) return Whitespace::kCompare;
+    }
+    switch (position) {
+        case 0:
+            return Whitespace::kIgnoreAll;
+        case 2:
+            return Whitespace::kIgnoreChange;
+        default:
+            return Whitespace::kCompare;
+    }
+}
+
+}  // namespace comparer

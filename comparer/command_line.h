@@ -1,0 +1,38 @@
+// The comparer's command line: before file, after file, the main dialog's window handle and seven
+// option values (see docs/comparer.md). Window-free, so it is tested natively too.
+#ifndef HITMAPPER_COMPARER_COMMAND_LINE_H_
+#define HITMAPPER_COMPARER_COMMAND_LINE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comparer/engine/diff_options.h"
+
+namespace comparer {
+
+struct CommandLine {
+    std::string beforeFile;
+    std::string afterFile;
+    std::int64_t window = 0;
+    int whitespacePosition = -1;  // a position in the dialog's sorted list; -1 for none
+    bool ignoreCase = false;
+    bool ignoreBlankLines = false;
+    bool ignoreEol = false;
+    bool ignoreComments = false;
+    Algorithm algorithm = Algorithm::kDefault;
+    bool indentHeuristic = false;
+};
+
+// The fields after the program name, already split by the system's argument rules. Empty when
+// there are not exactly ten or a number does not read as one.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fields);
+
+// What the white-space list shows at a position means: by its text when known, else by the order
+// the list has under a Japanese locale (すべて無視, 比較する, 変更を無視). -1 means compare.
+Whitespace WhitespaceFor(int position, const std::optional<std::string>& itemText);
+
+}  // namespace comparer
+
+#endif  // HITMAPPER_COMPARER_COMMAND_LINE_H_
