@@ -73,6 +73,12 @@ std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8) {
     return EscapeElementText(toUtf8(ansi));
 }
 
+NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const TextToUtf8& toUtf8) {
+    return {ToElementText(texts.breakpointVersion, toUtf8), ToElementText(texts.checksumVersion, toUtf8),
+            ToElementText(texts.textPositionVersion, toUtf8), ToElementText(texts.addressLocationVersion, toUtf8),
+            ToElementText(texts.label, toUtf8)};
+}
+
 std::vector<BreakpointXMLData> MakeChangedLineBreakpoints(const std::string& curAfterFile,
                                                           const std::string& noneFilePath,
                                                           const std::vector<DiffInfo>& afterRanges,
@@ -167,13 +173,7 @@ void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointX
     // New records hold the dialog's and the file system's texts in the form the file holds them,
     // and input records are selected by the relative path in that same form.
     std::string fileName = ToElementText(input.curRelPath, input.toUtf8);
-    NewBreakpointTexts elementTexts = {
-        ToElementText(input.texts.breakpointVersion, input.toUtf8),
-        ToElementText(input.texts.checksumVersion, input.toUtf8),
-        ToElementText(input.texts.textPositionVersion, input.toUtf8),
-        ToElementText(input.texts.addressLocationVersion, input.toUtf8),
-        ToElementText(input.texts.label, input.toUtf8),
-    };
+    NewBreakpointTexts elementTexts = ToElementTexts(input.texts, input.toUtf8);
 
     std::vector<BreakpointXMLData> tmpBreakDataList =
         MakeChangedLineBreakpoints(input.curAfterFile, input.noneFilePath, input.afterRanges, fileName, elementTexts);

@@ -30,6 +30,9 @@ struct NewBreakpointTexts {
     std::string label;
 };
 
+// The five texts as element text.
+NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const TextToUtf8& toUtf8);
+
 // Everything one file update reads. relPath is ".\" plus the after path below the solution folder
 // (empty when it lies outside it), in the ANSI code page.
 struct FileUpdateInput {

@@ -1,7 +1,8 @@
 #include "platform/file_system.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+
+#include <shlwapi.h>
 
 #include <stdexcept>
 
@@ -30,7 +31,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
     WIN32_FIND_DATAA entry;
     FindHandle find(FindFirstFileA((folder + "*").c_str(), &entry));
     if (find.Get() == INVALID_HANDLE_VALUE) {
-        throw std::runtime_error("file not found");
+        throw FolderNotFound(folder);
     }
     std::vector<FolderEntry> entries;
     do {

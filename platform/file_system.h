@@ -4,10 +4,22 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// A folder that cannot be listed. Its text is "file not found"; Folder() names it.
+class FolderNotFound : public std::runtime_error {
+  public:
+    explicit FolderNotFound(std::string folder) : std::runtime_error("file not found"), m_Folder(std::move(folder)) {}
+    const std::string& Folder() const { return m_Folder; }
+
+  private:
+    std::string m_Folder;
+};
 
 struct FolderEntry {
     std::string name;
@@ -15,8 +27,7 @@ struct FolderEntry {
 };
 
 // The entries of a folder ("." and ".." left out) in the order the file system returns them.
-// folder must end with a backslash. Throws std::runtime_error("file not found") when the folder
-// cannot be opened.
+// folder must end with a backslash. Throws FolderNotFound when the folder cannot be opened.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
 // What makes a folder the same folder whatever path reaches it, links and junctions included.

@@ -9,6 +9,10 @@ constexpr unsigned kAppMessageBase = 0x8000;  // WM_APP
 constexpr unsigned kMainBeforeRange = kAppMessageBase + 1;  // comparer: wParam first, lParam last line
 constexpr unsigned kMainAfterRange = kAppMessageBase + 2;   // comparer: wParam first, lParam last line
 constexpr unsigned kMainAdvanceRun = kAppMessageBase + 3;   // start of a run, or the comparer's pair done
+// From the worker thread, which watches the comparer; wParam: 1-based number of the pair.
+constexpr unsigned kMainComparerExited = kAppMessageBase + 4;      // lParam: exit code
+constexpr unsigned kMainComparerNotStarted = kAppMessageBase + 5;  // lParam: system error code
+constexpr unsigned kMainComparerStopped = kAppMessageBase + 6;     // ended by the abort button
 
 // To the worker thread.
 constexpr unsigned kWorkerNextPair = kAppMessageBase + 1;

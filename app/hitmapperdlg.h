@@ -1,0 +1,149 @@
+// The main dialog: it owns every list and text of a run. Its members are defined in the folders
+// of their subsystems (run/, analysis/, breakpoints/, app/). Everything runs on the dialog's
+// thread except WorkerLoop and what it calls, which run on the worker thread.
+#ifndef HITMAPPER_APP_HITMAPPERDLG_H_
+#define HITMAPPER_APP_HITMAPPERDLG_H_
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/diff_info.h"
+#include "breakpoints/breakpoint_xml_data.h"
+#include "platform/dialog.h"
+#include "platform/process.h"
+#include "run/status_dialog.h"
+
+class CHitmapperDlg : public platform::Dialog {
+  public:
+    explicit CHitmapperDlg(HWND parent = nullptr);
+    ~CHitmapperDlg() override;
+
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    // Generate button: checks the inputs, reads the input file, pairs the trees and starts a run;
+    // a refused input is shown and undone.
+    void OnGenerateBreakpoints();
+    void ReadVersionFields();
+
+    // The worker thread's loop; it starts one pair per kWorkerNextPair (worker thread).
+    void WorkerLoop();
+    std::string GetBeforeFile(std::int32_t index);
+    std::string GetAfterFile(std::int32_t index);
+    bool MakeRelativePath(std::string slnFolder, std::string afterPath, std::string& relPath);
+    // The seven options, read through the controls for every pair: a list gives its position or -1,
+    // a check box 1 or 0 (worker thread).
+    std::int32_t GetWhitespaceMode();
+    std::int32_t GetIgnoreCase();
+    std::int32_t GetIgnoreBlankLines();
+    std::int32_t GetIgnoreEol();
+    std::int32_t GetIgnoreComments();
+    std::int32_t GetDiffAlgorithm();
+    std::int32_t GetIndentHeuristic();
+
+    // The abort button: m_Abort is set by the status dialog; this wakes a worker waiting on a
+    // comparer that does not finish.
+    void SignalAbort();
+
+    // Inputs around a run: the sixteen input controls; the two lists and 1008 are left alone.
+    void EnableInputs(bool enable);
+
+    // Settings file next to the executable (docs/settings-file.md). SaveSettings throws
+    // platform::FileError when the file cannot be written.
+    void LoadSettings();
+    void SaveSettings();
+    void SplitString(std::string text, std::vector<std::string>& list, std::string delimiter);
+
+    // Breakpoint files.
+    // False when the file is not a breakpoint collection (no complete root element).
+    bool ReadBreakpointXML(std::string path, std::vector<BreakpointXMLData>& list);
+    void WriteBreakpointXML(std::vector<BreakpointXMLData> list);
+
+    // Pairing of the two trees from edits 1010 and 1012; throws std::runtime_error("file not found").
+    void MakeFilePairs();
+    bool ListFilesRecursive(std::string folder, std::string prefix, std::vector<std::string>& list);
+    std::string GetNoneFilePath();
+
+    // The file update of the pair just compared.
+    std::vector<ChangeInfo> MakeChangeInfoList();
+    std::int32_t GetLineShift(const std::vector<ChangeInfo>& changeInfoList, std::int32_t line);
+    std::vector<BreakpointXMLData> ShiftInputBreakpoints(std::string filePath,
+                                                         const std::vector<ChangeInfo>& changeInfoList,
+                                                         const std::vector<BreakpointXMLData>& breakpoints);
+    std::vector<BreakpointXMLData> MakeChangedLineBreakpoints();
+    void AppendBreakpointsOfFile(std::string filePath, std::vector<BreakpointXMLData>& dest,
+                                 const std::vector<BreakpointXMLData>& source);
+    bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list);
+    void UpdateFileBreakpoints();
+
+    HICON m_hIcon;
+    std::string m_CurBeforeFile;
+    std::string m_CurAfterFile;
+    std::string m_CurRelPath;
+    std::vector<std::string> m_BeforeFiles;
+    std::vector<std::string> m_AfterFiles;
+    std::vector<BreakpointXMLData> m_InputBreakpoints;
+    std::vector<BreakpointXMLData> m_OutputBreakpoints;
+    std::string m_BreakpointVersion;
+    std::string m_ChecksumVersion;
+    std::string m_TextPositionVersion;
+    std::string m_AddressLocationVersion;
+    std::string m_BreakpointLabel;
+    std::string m_SlnFolder;
+    StatusDialog m_StatusDialog;
+    DWORD m_ThreadId = 0;
+    bool m_Abort = false;
+    std::vector<DiffInfo> m_BeforeDiffRanges;
+    std::vector<DiffInfo> m_AfterDiffRanges;
+
+    // Run state beyond the counters: whether a run is under way, the last pair whose completion
+    // was handled, and the event that wakes the worker on abort.
+    bool m_RunActive = false;
+    std::int32_t m_CompletedPair = 0;
+    platform::Event m_AbortEvent;
+
+  protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
+    bool OnCommand(int controlId, int notifyCode) override;
+    void OnPaint() override;
+    HCURSOR OnQueryDragIcon() override;
+
+  private:
+    void OnBnClickedExit();
+    void OnClose();
+
+    // The run coordinator's handlers (dialog's thread).
+    void OnBeforeRange(WPARAM first, LPARAM last);
+    void OnAfterRange(WPARAM first, LPARAM last);
+    void OnAdvanceRun();
+    void OnComparerExited(std::int32_t pair, unsigned long exitCode);
+    void OnComparerNotStarted(std::int32_t pair, unsigned long error);
+    void OnComparerStopped(std::int32_t pair);
+    // Ends the run: writes the output file (unless the run failed), enables the inputs again and
+    // closes the status window. A write failure is reported after that.
+    void FinishRun(bool writeOutput);
+    // Ends a run that cannot go on, with a message.
+    void EndRunWithError(const std::string& text);
+    // Shows a refused input and undoes what the generate command did to the dialog.
+    void Refuse(const std::string& text);
+    // One pair on the worker thread: current pair, status, comparer (or none for equal files).
+    void StartNextPair();
+    // The first paint that is not of the minimised window: defaults, settings, worker.
+    void InitialiseAtFirstPaint();
+};
+
+// Set at the first paint; the worker thread and the status dialog reach the dialog through it.
+extern CHitmapperDlg* g_pMainDlg;
+// Cleared by the first paint that is not a minimised one.
+extern bool g_FirstPaint;
+// Pairs handed to the comparer so far in the run (the index of the next one), and pairs of the run.
+extern std::int32_t g_PairIndex;
+extern std::int32_t g_PairCount;
+
+// The worker thread's start routine: runs WorkerLoop of g_pMainDlg until the process ends.
+unsigned long __stdcall ThreadFunc(void* parameter);
+
+#endif  // HITMAPPER_APP_HITMAPPERDLG_H_

@@ -1,0 +1,337 @@
+// The main dialog as a user meets it, under Wine: its controls, its first start, the settings
+// file, the keys that must not end it, closing, and the status window.
+#include "app/hitmapperdlg.h"
+
+#include <thread>
+
+#include "app/resource.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "run/messages.h"
+#include "testing/temp_folder.h"
+#include "testing/window_driver.h"
+
+namespace {
+
+using testing_support::PumpUntil;
+
+class MainDialogTest : public testing_support::TempFolderTest {
+  protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        GetCurrentDirectoryA(MAX_PATH, m_PreviousFolder);
+        SetCurrentDirectoryA(Folder().c_str());
+        m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
+        MoveFileExA(m_Ini.c_str(), (m_Ini + ".saved").c_str(), MOVEFILE_REPLACE_EXISTING);
+        platform::SetApplicationName("Hitmapper");
+        g_FirstPaint = true;
+        g_pMainDlg = nullptr;
+    }
+
+    void TearDown() override {
+        testing_support::RemoveTree(m_Ini);
+        DeleteFileA(m_Ini.c_str());
+        MoveFileExA((m_Ini + ".saved").c_str(), m_Ini.c_str(), MOVEFILE_REPLACE_EXISTING);
+        SetCurrentDirectoryA(m_PreviousFolder);
+        TempFolderTest::TearDown();
+    }
+
+    // Creates the dialog without a loop of its own and waits for its first paint.
+    void Open(CHitmapperDlg& dialog) {
+        ASSERT_TRUE(dialog.Create(nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return g_pMainDlg == &dialog; }));
+    }
+
+    std::string m_Ini;
+    char m_PreviousFolder[MAX_PATH];
+};
+
+struct ControlRow {
+    int id;
+    const char* kind;
+    const char* text;
+    int x, y, width, height;
+    bool enabled;
+};
+
+// The template, in its order (which is also the tab order).
+const ControlRow kControls[] = {
+    {1000, "ComboBox", nullptr, 31, 26, 123, 44, true},
+    {1001, "Button", "空行を無視する", 25, 54, 59, 10, true},
+    {1002, "Button", "大文字と小文字を区別しない", 25, 68, 97, 10, true},
+    {1003, "Button", "改行文字の違いを無視する", 25, 81, 91, 10, true},
+    {1004, "Button", "コードページの違いを無視する", 25, 95, 97, 10, false},
+    {1005, "Button", "移動ブロック検出を有効にする", 25, 111, 97, 10, false},
+    {-1, "Button", "空白", 22, 14, 151, 35, true},
+    {1006, "Button", "類事行をマッチさせる", 188, 24, 71, 10, false},
+    {-1, "Button", "Diffアルゴリズム", 182, 38, 119, 39, true},
+    {1007, "ComboBox", nullptr, 188, 53, 101, 40, true},
+    {1008, "Button", "indent heuristicを有効にする", 185, 81, 96, 10, false},
+    {1009, "Button", "コメントの差異を無視する", 185, 96, 84, 10, true},
+    {-1, "Button", "ファイルパス", 18, 177, 328, 103, true},
+    {1010, "Edit", "", 117, 210, 186, 14, true},
+    {1011, "Button", "参照", 305, 210, 31, 14, false},
+    {1012, "Edit", "", 117, 225, 187, 14, true},
+    {1013, "Button", "参照", 304, 225, 31, 14, false},
+    {-1, "Static", "修正前フォルダパス", 25, 214, 52, 8, true},
+    {-1, "Static", "修正後フォルダパス", 25, 230, 52, 8, true},
+    {1014, "Edit", "", 117, 241, 187, 14, true},
+    {1015, "Button", "参照", 304, 241, 31, 14, false},
+    {-1, "Static", "入力XMLファイル", 25, 246, 47, 8, true},
+    {1016, "Button", "ブレークポイント生成", 66, 290, 65, 14, true},
+    {1018, "Button", "終了", 208, 290, 50, 14, true},
+    {-1, "Static", "Breakpoint Version", 26, 130, 57, 8, true},
+    {1019, "Edit", "15", 125, 124, 19, 14, true},
+    {-1, "Static", "TextPosition Version", 26, 145, 62, 8, true},
+    {1020, "Edit", "4", 125, 139, 19, 14, true},
+    {-1, "Static", "Checksum Version", 185, 126, 56, 8, true},
+    {1021, "Edit", "1", 284, 120, 19, 14, true},
+    {-1, "Static", "ブレークポイントのラベル", 26, 161, 64, 8, true},
+    {1022, "Edit", "", 102, 155, 42, 14, true},
+    {-1, "Static", "AddressLocation Version", 185, 144, 74, 8, true},
+    {1024, "Edit", "0", 284, 138, 19, 14, true},
+    {1023, "Edit", "", 117, 259, 187, 14, true},
+    {1025, "Button", "参照", 304, 259, 31, 14, false},
+    {-1, "Static", "出力XMLファイル", 25, 265, 47, 8, true},
+    {1017, "Edit", "", 117, 192, 186, 14, true},
+    {1026, "Button", "参照", 305, 192, 31, 14, false},
+    {-1, "Static", "修正後と同梱のslnフォルダ", 25, 196, 74, 8, true},
+};
+
+}  // namespace
+
+TEST_F(MainDialogTest, FirstStartShowsEveryControlInTemplateOrder) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    HWND window = dialog.Handle();
+    EXPECT_EQ(testing_support::WindowText(window), "Hitmapper");
+    LONG style = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_TRUE((style & WS_SYSMENU) && (style & WS_CAPTION) && !(style & WS_MINIMIZEBOX) && !(style & WS_MAXIMIZEBOX));
+    EXPECT_TRUE(GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+
+    HWND child = GetWindow(window, GW_CHILD);
+    for (const ControlRow& row : kControls) {
+        SCOPED_TRACE(row.id);
+        ASSERT_NE(child, nullptr);
+        char kind[64] = {};
+        GetClassNameA(child, kind, sizeof kind);
+        EXPECT_STRCASEEQ(kind, row.kind);
+        EXPECT_EQ(GetDlgCtrlID(child), row.id);
+        if (row.text) EXPECT_EQ(testing_support::WindowText(child), row.text);
+        EXPECT_EQ(IsWindowEnabled(child) != FALSE, row.enabled);
+        EXPECT_TRUE(IsWindowVisible(child));
+        bool label = std::string(kind) == "Static" || (row.id == -1);
+        EXPECT_EQ((GetWindowLongA(child, GWL_STYLE) & WS_TABSTOP) != 0, !label);
+        // Position and size are each turned from dialog units into pixels.
+        RECT expected = {row.x, row.y, row.width, row.height};
+        MapDialogRect(window, &expected);
+        RECT actual;
+        GetWindowRect(child, &actual);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, expected.left);
+        EXPECT_EQ(actual.top, expected.top);
+        EXPECT_EQ(actual.right - actual.left, expected.right);
+        if (std::string(kind) != "ComboBox") EXPECT_EQ(actual.bottom - actual.top, expected.bottom);
+        child = GetWindow(child, GW_HWNDNEXT);
+    }
+    EXPECT_EQ(child, nullptr);
+
+    // No settings file: both lists at their first item, every check box clear.
+    EXPECT_EQ(dialog.Selection(IDC_MAIN_WHITESPACE), 0);
+    EXPECT_EQ(dialog.Selection(IDC_MAIN_ALGORITHM), 0);
+    EXPECT_EQ(dialog.ItemText(IDC_MAIN_ALGORITHM), "default");
+    for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1008, 1009}) EXPECT_FALSE(dialog.IsChecked(id)) << id;
+    EXPECT_NE(dialog.m_ThreadId, 0u);
+    EXPECT_FALSE(dialog.m_Abort);
+}
+
+TEST_F(MainDialogTest, ListsAreSortedAsTheirItemsReadInTheLocale) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    const char* algorithms[] = {"default", "histogram", "minimal", "patience"};
+    for (int i = 0; i < 4; ++i) {
+        dialog.SetSelection(IDC_MAIN_ALGORITHM, i);
+        EXPECT_EQ(dialog.ItemText(IDC_MAIN_ALGORITHM), algorithms[i]);
+    }
+    EXPECT_EQ(SendMessageA(dialog.Item(IDC_MAIN_WHITESPACE), CB_GETCOUNT, 0, 0), 3);
+}
+
+TEST_F(MainDialogTest, SettingsFileApplied) {
+    struct Row {
+        const char* name;
+        std::string content;
+        int whitespace, algorithm;
+        std::vector<int> checked;
+        std::vector<std::string> texts;  // 1019, 1021, 1020, 1024, 1022
+        std::string savedAgain;
+    } rows[] = {
+        {"all twelve lines",
+         "2\n1\n1\n0\n1\n3\n1\n16\n2\n5\n1\nRun1\n",
+         2,
+         3,
+         {1002, 1001, 1009, 1008},
+         {"16", "2", "5", "1", "Run1"},
+         "2\n1\n1\n0\n1\n3\n1\n16\n2\n5\n1\nRun1\n"},
+        {"seven numbers and a line feed: the first text becomes empty",
+         "1\n0\n0\n1\n0\n2\n0\n",
+         1,
+         2,
+         {1003},
+         {"", "1", "4", "0", ""},
+         "1\n0\n0\n1\n0\n2\n0\n\n1\n4\n0\n\n"},
+        {"six numbers and a line feed: the seventh reads 0",
+         "0\n1\n1\n1\n1\n1\n",
+         0,
+         1,
+         {1002, 1001, 1003, 1009},
+         {"15", "1", "4", "0", ""},
+         "0\n1\n1\n1\n1\n1\n0\n15\n1\n4\n0\n\n"},
+        {"fewer than seven lines: nothing applied, the lists have no selection",
+         "1\n1\n1\n1\n1\n",
+         -1,
+         -1,
+         {},
+         {"15", "1", "4", "0", ""},
+         "-1\n0\n0\n0\n0\n-1\n0\n15\n1\n4\n0\n\n"},
+        {"positions outside the lists leave no selection",
+         "7\n0\n0\n0\n0\n-1\n0\n",
+         -1,
+         -1,
+         {},
+         {"", "1", "4", "0", ""},
+         "-1\n0\n0\n0\n0\n-1\n0\n\n1\n4\n0\n\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing_support::WriteBytes(m_Ini, row.content);
+        g_FirstPaint = true;
+        {
+            CHitmapperDlg dialog;
+            Open(dialog);
+            EXPECT_EQ(dialog.Selection(IDC_MAIN_WHITESPACE), row.whitespace);
+            EXPECT_EQ(dialog.Selection(IDC_MAIN_ALGORITHM), row.algorithm);
+            for (int id : {1001, 1002, 1003, 1008, 1009}) {
+                bool expected = std::find(row.checked.begin(), row.checked.end(), id) != row.checked.end();
+                EXPECT_EQ(dialog.IsChecked(id), expected) << id;
+            }
+            const int textIds[] = {1019, 1021, 1020, 1024, 1022};
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(dialog.ItemText(textIds[i]), row.texts[i]) << textIds[i];
+            dialog.SaveSettings();
+        }
+        EXPECT_EQ(testing_support::ReadAll(m_Ini), row.savedAgain);
+    }
+}
+
+TEST_F(MainDialogTest, EnterAndEscNeverEndTheDialogOrStartARun) {
+    DWORD thread = GetCurrentThreadId();
+    std::thread driver([thread] {
+        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper",
+                                                           [](HWND w) { return GetDlgItem(w, 1016) != nullptr; });
+        for (int id : {1019, 1000, 1016, 1001}) {
+            for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+                PostMessageA(GetDlgItem(window, id), WM_KEYDOWN, key, 1);
+                PostMessageA(GetDlgItem(window, id), WM_KEYUP, key, 0xC0000001);
+            }
+        }
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    CHitmapperDlg dialog;
+    INT_PTR result = dialog.RunModal();
+    driver.join();
+    EXPECT_EQ(result, IDCANCEL);  // ended by the close, not by Enter (IDOK) or a run
+    EXPECT_FALSE(testing_support::FileExists(PathOf("LogFile.txt")));
+    EXPECT_TRUE(testing_support::FileExists(m_Ini));
+}
+
+TEST_F(MainDialogTest, ExitButtonPostsCloseLogsAndSaves) {
+    DWORD thread = GetCurrentThreadId();
+    std::thread driver([thread] {
+        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper",
+                                                           [](HWND w) { return GetDlgItem(w, 1016) != nullptr; });
+        SetWindowTextA(GetDlgItem(window, IDC_MAIN_LABEL), "ラベル");
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_EXIT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_MAIN_EXIT)));
+    });
+    CHitmapperDlg dialog;
+    EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+    driver.join();
+    EXPECT_EQ(testing_support::ReadAll(m_Ini), "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\nラベル\n");
+    std::string log = ReadAll("LogFile.txt");
+    EXPECT_EQ(log.substr(23), " ->WindowProc WM_CLOSE\n");
+}
+
+TEST_F(MainDialogTest, ASaveThatFailsIsReportedAndTheDialogStaysOpen) {
+    testing_support::MakeFolder(m_Ini);  // a folder where the file must go
+    DWORD thread = GetCurrentThreadId();
+    std::string reported;
+    bool openAfterReport = false;
+    std::thread driver([&] {
+        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper",
+                                                           [](HWND w) { return GetDlgItem(w, 1016) != nullptr; });
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        HWND box = testing_support::WaitForMessageBox(thread, "Hitmapper");
+        reported = testing_support::MessageBoxText(box);
+        testing_support::CloseMessageBox(box);
+        Sleep(200);
+        openAfterReport = IsWindowVisible(window) != FALSE;
+        RemoveDirectoryA(m_Ini.c_str());
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    CHitmapperDlg dialog;
+    EXPECT_EQ(dialog.RunModal(), IDCANCEL);
+    driver.join();
+    EXPECT_NE(reported.find(m_Ini), std::string::npos) << reported;
+    EXPECT_TRUE(openAfterReport);
+    EXPECT_TRUE(testing_support::FileExists(m_Ini));
+}
+
+TEST_F(MainDialogTest, EnableInputsLeavesTheListsAndTheHeuristicBox) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    const int inputs[] = {1016, 1018, 1017, 1010, 1012, 1014, 1023, 1001,
+                          1002, 1003, 1009, 1019, 1020, 1021, 1022, 1024};
+    dialog.EnableInputs(false);
+    for (int id : inputs) EXPECT_FALSE(IsWindowEnabled(dialog.Item(id))) << id;
+    EXPECT_TRUE(IsWindowEnabled(dialog.Item(1000)));
+    EXPECT_TRUE(IsWindowEnabled(dialog.Item(1007)));
+    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1008)));
+    dialog.EnableInputs(true);
+    for (int id : inputs) EXPECT_TRUE(IsWindowEnabled(dialog.Item(id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1008)));
+    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1004)));
+}
+
+TEST_F(MainDialogTest, StatusWindowCountsPairsAndTakesTheAbort) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    StatusDialog& status = dialog.m_StatusDialog;
+    ASSERT_TRUE(status.Create(dialog.Handle()));
+    status.Show();
+    EXPECT_EQ(status.ItemText(IDC_STATUS_TEXT), "スタティック");
+    EXPECT_EQ(testing_support::WindowText(status.Handle()), "Status");
+    EXPECT_FALSE(GetWindowLongA(status.Handle(), GWL_STYLE) & WS_SYSMENU);
+
+    auto shows = [&](const std::string& text) {
+        return PumpUntil([&] { return status.ItemText(IDC_STATUS_TEXT) == text; }, 5000);
+    };
+    PostMessageA(status.Handle(), kStatusReset, 0, 0);
+    EXPECT_TRUE(shows("現在の進捗：0／0"));
+    PostMessageA(status.Handle(), kStatusPairCount, 12, 0);
+    EXPECT_TRUE(shows("現在の進捗：0／12"));
+    for (int pair = 1; pair <= 12; ++pair) {
+        PostMessageA(status.Handle(), kStatusPairStarted, static_cast<WPARAM>(pair), 0);
+        EXPECT_TRUE(shows("現在の進捗：" + std::to_string(pair) + "／12"));
+    }
+    PostMessageA(status.Handle(), kStatusPairCount, 1234567, 0);
+    EXPECT_TRUE(shows("現在の進捗：12／1234567"));
+
+    SendMessageA(status.Handle(), WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(status.Item(IDC_STATUS_ABORT)));
+    EXPECT_TRUE(dialog.m_Abort);
+    EXPECT_FALSE(IsWindowEnabled(status.Item(IDC_STATUS_ABORT)));
+    status.DestroyWindow();
+    EXPECT_EQ(status.Handle(), nullptr);
+    ASSERT_TRUE(status.Create(dialog.Handle()));  // the next run gets a fresh window
+    EXPECT_TRUE(IsWindowEnabled(status.Item(IDC_STATUS_ABORT)));
+    status.DestroyWindow();
+}

@@ -1,0 +1,73 @@
+#include "app/hitmapperdlg.h"
+
+#include "app/resource.h"
+#include "app/settings_file.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace {
+
+std::string SettingsPath() {
+    return platform::ExecutableFolder() + kSettingsFileName;
+}
+
+// The edits of the five texts, in file order.
+constexpr int kTextIds[] = {IDC_MAIN_BREAKPOINT_VERSION, IDC_MAIN_CHECKSUM_VERSION, IDC_MAIN_TEXT_POSITION_VERSION,
+                            IDC_MAIN_ADDRESS_LOCATION_VERSION, IDC_MAIN_LABEL};
+// The controls of the seven options, in file order.
+constexpr int kOptionIds[] = {IDC_MAIN_WHITESPACE,      IDC_MAIN_IGNORE_CASE,     IDC_MAIN_IGNORE_BLANK_LINES,
+                              IDC_MAIN_IGNORE_EOL,      IDC_MAIN_IGNORE_COMMENTS, IDC_MAIN_ALGORITHM,
+                              IDC_MAIN_INDENT_HEURISTIC};
+
+bool IsList(int id) {
+    return id == IDC_MAIN_WHITESPACE || id == IDC_MAIN_ALGORITHM;
+}
+
+}  // namespace
+
+void CHitmapperDlg::SplitString(std::string text, std::vector<std::string>& list, std::string delimiter) {
+    ::SplitString(std::move(text), list, std::move(delimiter));
+}
+
+void CHitmapperDlg::LoadSettings() {
+    std::string content;
+    try {
+        platform::File file = platform::File::OpenForReading(SettingsPath(), platform::File::Share::kNone);
+        content = file.ReadAll();
+    } catch (const platform::FileError&) {
+        // No settings yet (or none readable): the lists start at their first item.
+        SetSelection(IDC_MAIN_WHITESPACE, 0);
+        SetSelection(IDC_MAIN_ALGORITHM, 0);
+        return;
+    }
+    LoadedSettings loaded = ParseSettings(content);
+    if (loaded.options) {
+        for (std::size_t i = 0; i < 7; ++i) {
+            int id = kOptionIds[i];
+            int value = (*loaded.options)[i];
+            if (IsList(id)) {
+                SetSelection(id, value);
+            } else if (value == 1) {
+                SetChecked(id, true);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < loaded.texts.size(); ++i) {
+        SetItemText(kTextIds[i], loaded.texts[i]);
+    }
+}
+
+void CHitmapperDlg::SaveSettings() {
+    std::array<int, 7> options{};
+    for (std::size_t i = 0; i < 7; ++i) {
+        int id = kOptionIds[i];
+        options[i] = IsList(id) ? Selection(id) : (IsChecked(id) ? 1 : 0);
+    }
+    std::array<std::string, 5> texts;
+    for (std::size_t i = 0; i < 5; ++i) {
+        texts[i] = ItemText(kTextIds[i]);
+    }
+    platform::File file = platform::File::Create(SettingsPath());
+    file.Write(FormatSettings(options, texts));
+    file.Close();
+}

@@ -1,0 +1,20 @@
+// Japanese texts of the application shell.
+#ifndef HITMAPPER_APP_UI_TEXTS_H_
+#define HITMAPPER_APP_UI_TEXTS_H_
+
+constexpr char kAppName[] = "Hitmapper";
+
+// Items of the white-space list: compare, ignore changes, ignore all.
+constexpr const char* kWhitespaceItems[] = {"比較する", "変更を無視", "すべて無視"};
+// Items of the algorithm list, in the order they are added.
+constexpr const char* kAlgorithmItems[] = {"default", "minimal", "patience", "histogram"};
+
+// Debug trace when the dialog cannot be created: "Warning: creating the dialog failed; the
+// application ends unexpectedly", and the note on dialog controls of the framework.
+constexpr char kDialogFailedTrace[] =
+    "警告: ダイアログの作成に失敗しました。アプリケーションは予期せずに終了します。\n";
+constexpr char kDialogControlsTrace[] =
+    "警告: ダイアログで MFC コントロールを使用している場合、#define _AFX_NO_MFC_CONTROLS_IN_DIALOGS "
+    "を指定できません。\n";
+
+#endif  // HITMAPPER_APP_UI_TEXTS_H_

@@ -1,0 +1,23 @@
+// The comparer's command line (docs/comparer.md), window-free. Paths are quoted by the system's
+// argument rules, so spaces and quotes in a path can never shift or add fields.
+#ifndef HITMAPPER_RUN_COMPARER_COMMAND_H_
+#define HITMAPPER_RUN_COMPARER_COMMAND_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr char kComparerFileName[] = "DuomatchU_Tool.exe";
+
+// The argument as the system's splitting reads it back: in double quotes, with backslashes before
+// a quote (and at the end) doubled and quotes escaped.
+std::string QuoteArgument(const std::string& argument);
+
+// program, before, after, the window handle, then the seven options in their order: white-space
+// position, ignore case, ignore blank lines, ignore line ends, ignore comments, algorithm position,
+// indent heuristic.
+std::string MakeComparerCommandLine(const std::string& program, const std::string& beforeFile,
+                                    const std::string& afterFile, std::int64_t window,
+                                    const std::array<int, 7>& options);
+
+#endif  // HITMAPPER_RUN_COMPARER_COMMAND_H_

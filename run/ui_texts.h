@@ -1,0 +1,25 @@
+// Japanese texts of run control.
+#ifndef HITMAPPER_RUN_UI_TEXTS_H_
+#define HITMAPPER_RUN_UI_TEXTS_H_
+
+// "Progress now: started of total", with the full-width colon and slash.
+constexpr char kStatusFormat[] = "現在の進捗：%d／%d";
+
+// Refusals of the generate command.
+constexpr char kBeforeFolderInvalid[] = "修正前フォルダが無効です";  // the before folder is not valid
+constexpr char kAfterFolderInvalid[] = "修正後フォルダが無効です";   // the after folder is not valid
+constexpr char kInputFileInvalid[] = "入力XMLファイルが無効です";    // the input XML file is not valid
+constexpr char kOutputFileMissing[] = "出力ファイルが未設定です";    // no output file given
+constexpr char kSlnFolderInvalid[] = "slnフォルダが無効です";        // the solution folder is not valid
+constexpr char kSlnFolderMismatch[] =
+    "slnフォルダまたは修正後フォルダの指定が誤っています";                         // sln or after folder wrong
+constexpr char kNoneFileChanged[] = "が変更されています。正常に動作出来ません。";  // (NoneFile.dat) has been changed
+constexpr char kComparerMissing[] = "比較プログラムが見つかりません：";            // the comparer is missing:
+constexpr char kFolderNotListed[] = "フォルダを読み取れません：";                  // the folder cannot be read:
+
+// Runs that cannot go on. %s: before file, after file, and the reason or exit code.
+constexpr char kComparerNotStarted[] = "比較プログラムを起動できませんでした。\n修正前：%s\n修正後：%s\n%s";
+constexpr char kComparerFailed[] =
+    "比較プログラムが結果を返さずに終了しました（終了コード %lu）。\n修正前：%s\n修正後：%s";
+
+#endif  // HITMAPPER_RUN_UI_TEXTS_H_

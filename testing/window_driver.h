@@ -1,0 +1,36 @@
+// Helpers for tests that drive real windows: pumping messages until something holds, and finding
+// and reading windows (dialogs, message boxes) of a thread from another thread.
+#ifndef HITMAPPER_TESTING_WINDOW_DRIVER_H_
+#define HITMAPPER_TESTING_WINDOW_DRIVER_H_
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace testing_support {
+
+// Handles the messages of the calling thread until done() holds or the time is up; returns done().
+bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
+
+// The first visible top-level window of the thread with this caption (any class when null) that
+// accept (when given) takes.
+HWND FindThreadWindow(DWORD threadId, const char* className, const std::string& caption,
+                      const std::function<bool(HWND)>& accept = nullptr);
+
+// Waits (from another thread) for such a window; null when none came in time.
+HWND WaitForThreadWindow(DWORD threadId, const char* className, const std::string& caption,
+                         const std::function<bool(HWND)>& accept = nullptr, DWORD milliseconds = 10000);
+
+// A message box of the thread: a dialog with the caption and a text of its own.
+HWND WaitForMessageBox(DWORD threadId, const std::string& caption, DWORD milliseconds = 10000);
+
+std::string WindowText(HWND window);
+
+// The text of a message box, and closing it with its OK button.
+std::string MessageBoxText(HWND box);
+void CloseMessageBox(HWND box);
+
+}  // namespace testing_support
+
+#endif  // HITMAPPER_TESTING_WINDOW_DRIVER_H_
