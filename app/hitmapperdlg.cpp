@@ -2,6 +2,8 @@
 
 #include "app/resource.h"
 #include "app/ui_texts.h"
+#include "platform/file_system.h"
+#include "run/comparer_command.h"
 #include "run/messages.h"
 #include "run/run_log.h"
 
@@ -26,7 +28,8 @@ static_assert(IDC_MAIN_WHITESPACE == kWhitespaceListId, "the comparer asks this 
 CHitmapperDlg* g_pMainDlg = nullptr;
 bool g_FirstPaint = true;
 
-CHitmapperDlg::CHitmapperDlg(HWND) : platform::Dialog(IDD_MAIN), m_StatusDialog() {
+CHitmapperDlg::CHitmapperDlg(HWND)
+    : platform::Dialog(IDD_MAIN), m_StatusDialog(), m_ComparerPath(platform::ExecutableFolder() + kComparerFileName) {
     m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 

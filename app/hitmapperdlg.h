@@ -103,6 +103,8 @@ class CHitmapperDlg : public platform::Dialog {
     bool m_RunActive = false;
     std::int32_t m_CompletedPair = 0;
     platform::Event m_AbortEvent;
+    // The comparer: DuomatchU_Tool.exe in Hitmapper's own folder, never one found by searching.
+    std::string m_ComparerPath;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -57,9 +57,7 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
             if (afterPath.compare(0, m_SlnFolder.size(), m_SlnFolder) != 0) problem = kSlnFolderMismatch;
         }
     }
-    // The comparer runs only from Hitmapper's own folder, never from a searched place.
-    std::string comparer = platform::ExecutableFolder() + kComparerFileName;
-    if (problem.empty() && !platform::PathExists(comparer)) problem = kComparerMissing + comparer;
+    if (problem.empty() && !platform::PathExists(m_ComparerPath)) problem = kComparerMissing + m_ComparerPath;
     if (!problem.empty()) {
         Refuse(problem);
         return;

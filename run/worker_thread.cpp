@@ -53,11 +53,10 @@ void CHitmapperDlg::StartNextPair() {
     m_CurBeforeFile = GetBeforeFile(g_PairIndex);
     m_CurAfterFile = GetAfterFile(g_PairIndex);
     MakeRelativePath(m_SlnFolder, m_CurAfterFile, m_CurRelPath);
-    std::string program = platform::ExecutableFolder() + kComparerFileName;
-    std::string command =
-        MakeComparerCommandLine(program, m_CurBeforeFile, m_CurAfterFile, reinterpret_cast<std::intptr_t>(Handle()),
-                                {GetWhitespaceMode(), GetIgnoreCase(), GetIgnoreBlankLines(), GetIgnoreEol(),
-                                 GetIgnoreComments(), GetDiffAlgorithm(), GetIndentHeuristic()});
+    std::string command = MakeComparerCommandLine(
+        m_ComparerPath, m_CurBeforeFile, m_CurAfterFile, reinterpret_cast<std::intptr_t>(Handle()),
+        {GetWhitespaceMode(), GetIgnoreCase(), GetIgnoreBlankLines(), GetIgnoreEol(), GetIgnoreComments(),
+         GetDiffAlgorithm(), GetIndentHeuristic()});
     m_BeforeDiffRanges.clear();
     m_AfterDiffRanges.clear();
     PostAndLog(m_StatusDialog.Handle(), kStatusPairStarted, static_cast<std::uintptr_t>(g_PairIndex + 1),
@@ -70,7 +69,7 @@ void CHitmapperDlg::StartNextPair() {
     }
     platform::Process comparer;
     unsigned long error = 0;
-    if (!platform::Process::StartHidden(program, command, comparer, error)) {
+    if (!platform::Process::StartHidden(m_ComparerPath, command, comparer, error)) {
         PostMessageA(Handle(), kMainComparerNotStarted, static_cast<WPARAM>(pair), static_cast<LPARAM>(error));
         return;
     }

@@ -1,5 +1,9 @@
 #include "testing/window_driver.h"
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace testing_support {
 
 bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
@@ -79,6 +83,45 @@ std::string MessageBoxText(HWND box) {
 
 void CloseMessageBox(HWND box) {
     PostMessageA(box, WM_COMMAND, IDOK, 0);
+}
+
+struct MessageBoxAnswerer::State {
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::vector<std::string> texts;
+    std::thread thread;
+};
+
+MessageBoxAnswerer::MessageBoxAnswerer(DWORD threadId, std::string caption) : m_State(new State) {
+    State* state = m_State;
+    state->thread = std::thread([state, threadId, caption] {
+        while (!state->stop) {
+            HWND box = FindThreadWindow(threadId, "#32770", caption,
+                                        [](HWND window) { return GetDlgItem(window, 0xFFFF) != nullptr; });
+            if (box == nullptr) {
+                Sleep(10);
+                continue;
+            }
+            std::string text = MessageBoxText(box);
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                state->texts.push_back(text);
+            }
+            CloseMessageBox(box);
+            while (!state->stop && IsWindow(box) && IsWindowVisible(box)) Sleep(10);
+        }
+    });
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() {
+    m_State->stop = true;
+    m_State->thread.join();
+    delete m_State;
+}
+
+std::vector<std::string> MessageBoxAnswerer::Texts() {
+    std::lock_guard<std::mutex> guard(m_State->lock);
+    return m_State->texts;
 }
 
 }  // namespace testing_support

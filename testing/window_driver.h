@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -30,6 +31,21 @@ std::string WindowText(HWND window);
 // The text of a message box, and closing it with its OK button.
 std::string MessageBoxText(HWND box);
 void CloseMessageBox(HWND box);
+
+// While it lives, a thread answers every message box of the given thread (caption as given) with
+// OK and keeps their texts.
+class MessageBoxAnswerer {
+  public:
+    MessageBoxAnswerer(DWORD threadId, std::string caption);
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+    ~MessageBoxAnswerer();
+    std::vector<std::string> Texts();
+
+  private:
+    struct State;
+    State* m_State;
+};
 
 }  // namespace testing_support
 

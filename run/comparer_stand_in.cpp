@@ -1,0 +1,34 @@
+// A stand-in for DuomatchU_Tool.exe in run tests. It takes the same command line and behaves as
+// the variable HITMAPPER_STAND_IN says: "one" reports the block (0,0)/(0,0) and completes; "slow"
+// does that after 300 ms; "fail" reports a block and ends with exit code 3 without completing;
+// "hang" never finishes. With HITMAPPER_STAND_IN_RECORD set it appends its command line there.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "run/messages.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    const char* mode = std::getenv("HITMAPPER_STAND_IN");
+    std::string behaviour = mode != nullptr ? mode : "one";
+    if (const char* record = std::getenv("HITMAPPER_STAND_IN_RECORD")) {
+        if (FILE* file = std::fopen(record, "ab")) {
+            std::fprintf(file, "%s\n", GetCommandLineA());
+            std::fclose(file);
+        }
+    }
+    if (__argc != 11) return 2;
+    HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(std::strtoll(__argv[3], nullptr, 10)));
+    if (behaviour == "hang") {
+        Sleep(20000);
+        return 5;
+    }
+    if (behaviour == "slow") Sleep(300);
+    PostMessageA(window, kMainBeforeRange, 0, 0);
+    PostMessageA(window, kMainAfterRange, 0, 0);
+    if (behaviour == "fail") return 3;
+    PostMessageA(window, kMainAdvanceRun, 0, 0);
+    return 0;
+}

@@ -1,0 +1,378 @@
+// Whole runs under Wine: the real dialog presses Generate and the real comparer (or a stand-in for
+// the failure paths) answers, until the breakpoint file is written.
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/hitmapperdlg.h"
+#include "app/resource.h"
+#include "breakpoints/breakpoint_xml_reader.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "run/ui_texts.h"
+#include "testing/temp_folder.h"
+#include "testing/window_driver.h"
+
+namespace {
+
+using testing_support::PumpUntil;
+
+std::vector<std::string> g_StatusTexts;
+
+// Keeps every progress text the status window is given.
+LRESULT CALLBACK WatchStatusTexts(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_SETTEXT && GetDlgCtrlID(call->hwnd) == IDC_STATUS_TEXT &&
+        call->lParam != 0) {
+        std::string text = reinterpret_cast<const char*>(call->lParam);
+        if (text != "スタティック") g_StatusTexts.push_back(text);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+const char kHead[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<BreakpointCollection xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
+    "\t<Breakpoints>\n";
+const char kTail[] = "\t</Breakpoints>\n</BreakpointCollection>\n";
+
+// The block of a new breakpoint with the default version texts.
+std::string NewBlock(const std::string& file, int line, const std::string& label) {
+    std::string n = std::to_string(line);
+    return "\t\t<Breakpoint>\n\t\t\t<Version>15</Version>\n\t\t\t<IsEnabled>1</IsEnabled>\n"
+           "\t\t\t<IsVisible>1</IsVisible>\n\t\t\t<IsEmulated>0</IsEmulated>\n\t\t\t<IsCondition>0</IsCondition>\n"
+           "\t\t\t<ConditionType>WhenTrue</ConditionType>\n\t\t\t<LocationType>SourceLocation</LocationType>\n"
+           "\t\t\t<TextPosition>\n\t\t\t\t<Version>4</Version>\n\t\t\t\t<FileName>" +
+           file + "</FileName>\n\t\t\t\t<startLine>" + n + "</startLine>\n\t\t\t\t<StartColumn>0</StartColumn>\n" +
+           "\t\t\t\t<EndLine>" + n +
+           "</EndLine>\n\t\t\t\t<EndColumn>0</EndColumn>\n\t\t\t\t<MarkerId>71</MarkerId>\n"
+           "\t\t\t\t<IsLineBased>0</IsLineBased>\n\t\t\t\t<IsDocumentPathNotFound>0</IsDocumentPathNotFound>\n"
+           "\t\t\t\t<ShouldUpdateTextSpan>1</ShouldUpdateTextSpan>\n\t\t\t\t<Checksum>\n"
+           "\t\t\t\t\t<Version>1</Version>\n\t\t\t\t\t<Algorithm>00000000-0000-0000-0000-000000000000</Algorithm>\n"
+           "\t\t\t\t\t<ByteCount>0</ByteCount>\n\t\t\t\t\t<Bytes />\n\t\t\t\t</Checksum>\n\t\t\t</TextPosition>\n"
+           "\t\t\t<HitCountType>NoHitCount</HitCountType>\n\t\t\t<HitCountTarget>1</HitCountTarget>\n"
+           "\t\t\t<Language>3f5162f8-07c6-11d3-9053-00c04fa302a1</Language>\n\t\t\t<IsMapped>0</IsMapped>\n"
+           "\t\t\t<BreakpointType>PendingBreakpoint</BreakpointType>\n\t\t\t<AddressLocation>\n"
+           "\t\t\t\t<Version>0</Version>\n\t\t\t\t<MarkerId>0</MarkerId>\n\t\t\t\t<FunctionLine>0</FunctionLine>\n"
+           "\t\t\t\t<FunctionColumn>0</FunctionColumn>\n"
+           "\t\t\t\t<Language>00000000-0000-0000-0000-000000000000</Language>\n\t\t\t</AddressLocation>\n"
+           "\t\t\t<DataCount>4</DataCount>\n\t\t\t<IsTracepointActive>0</IsTracepointActive>\n"
+           "\t\t\t<IsBreakWhenHit>1</IsBreakWhenHit>\n\t\t\t<IsRunMacroWhenHit>0</IsRunMacroWhenHit>\n"
+           "\t\t\t<UseChecksum>1</UseChecksum>\n" +
+           (label.empty() ? std::string("\t\t\t<Labels />\n") : "\t\t\t<Labels>" + label + "</Labels>\n") +
+           "\t\t\t<RequestRemapped>0</RequestRemapped>\n\t\t\t<parentIndex>-1</parentIndex>\n\t\t</Breakpoint>\n";
+}
+
+// An exported breakpoint: every field given, written the way the writer writes it.
+std::string InputBlock(const std::string& file, int line, const char* enabled) {
+    std::string block = NewBlock(file, line, "");
+    auto set = [&](const std::string& from, const std::string& to) {
+        block.replace(block.find(from), from.size(), to);
+    };
+    set("<IsEnabled>1</IsEnabled>", std::string("<IsEnabled>") + enabled + "</IsEnabled>");
+    set("<StartColumn>0</StartColumn>", "<StartColumn>4</StartColumn>");
+    set("<HitCountType>NoHitCount</HitCountType>", "<HitCountType>WhenEqual</HitCountType>");
+    set("<Labels />", "<Labels>\n\t\t\t\t<String>mine</String>\n\t\t\t</Labels>");
+    return block;
+}
+
+class RunTest : public testing_support::TempFolderTest {
+  protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        GetCurrentDirectoryA(MAX_PATH, m_PreviousFolder);
+        SetCurrentDirectoryA(Folder().c_str());
+        m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
+        MoveFileExA(m_Ini.c_str(), (m_Ini + ".saved").c_str(), MOVEFILE_REPLACE_EXISTING);
+        testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
+        SetEnvironmentVariableA("HITMAPPER_STAND_IN", nullptr);
+        SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", nullptr);
+        platform::SetApplicationName("Hitmapper");
+        g_FirstPaint = true;
+        g_pMainDlg = nullptr;
+        g_StatusTexts.clear();
+        m_Hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchStatusTexts, nullptr, GetCurrentThreadId());
+        m_Dialog = std::make_unique<CHitmapperDlg>();
+        ASSERT_TRUE(m_Dialog->Create(nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return g_pMainDlg == m_Dialog.get(); }));
+        m_Boxes = std::make_unique<testing_support::MessageBoxAnswerer>(GetCurrentThreadId(), "Hitmapper");
+    }
+
+    void TearDown() override {
+        m_Boxes.reset();
+        m_Dialog.reset();
+        UnhookWindowsHookEx(m_Hook);
+        DeleteFileA(m_Ini.c_str());
+        MoveFileExA((m_Ini + ".saved").c_str(), m_Ini.c_str(), MOVEFILE_REPLACE_EXISTING);
+        testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
+        SetCurrentDirectoryA(m_PreviousFolder);
+        TempFolderTest::TearDown();
+    }
+
+    CHitmapperDlg& Dialog() { return *m_Dialog; }
+
+    void Fill(const std::string& before, const std::string& after, const std::string& sln, const std::string& input,
+              const std::string& output) {
+        Dialog().SetItemText(IDC_MAIN_BEFORE_FOLDER, before);
+        Dialog().SetItemText(IDC_MAIN_AFTER_FOLDER, after);
+        Dialog().SetItemText(IDC_MAIN_SLN_FOLDER, sln);
+        Dialog().SetItemText(IDC_MAIN_INPUT_FILE, input);
+        Dialog().SetItemText(IDC_MAIN_OUTPUT_FILE, output);
+    }
+
+    void UseStandIn(const char* behaviour) {
+        Dialog().m_ComparerPath = platform::ExecutableFolder() + "comparer_stand_in.exe";
+        SetEnvironmentVariableA("HITMAPPER_STAND_IN", behaviour);
+    }
+
+    // Presses Generate and waits until the run is over: inputs enabled, status window gone.
+    bool Generate(DWORD milliseconds = 20000) {
+        SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_GENERATE)));
+        return WaitForIdle(milliseconds);
+    }
+
+    bool WaitForIdle(DWORD milliseconds = 20000) {
+        return PumpUntil(
+            [&] {
+                return !Dialog().m_RunActive && IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)) &&
+                       Dialog().m_StatusDialog.Handle() == nullptr;
+            },
+            milliseconds);
+    }
+
+    // The texts of the run log's lines.
+    std::vector<std::string> LogTexts() {
+        std::vector<std::string> texts;
+        if (!testing_support::FileExists(PathOf("LogFile.txt"))) return texts;
+        std::string log = ReadAll("LogFile.txt");
+        for (std::size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+            texts.push_back(log.substr(start + 24, end - start - 24));
+        }
+        return texts;
+    }
+
+    std::vector<std::string> Messages() { return m_Boxes->Texts(); }
+
+    // Two trees under the temporary folder, "old" and "new", and the solution folder above them.
+    void WriteTrees(int differingPairs) {
+        for (int i = 0; i < differingPairs; ++i) {
+            WriteBytes("old\\f" + std::to_string(i) + ".cpp", "a\n");
+            WriteBytes("new\\f" + std::to_string(i) + ".cpp", "b\n");
+        }
+    }
+
+    std::string m_Ini;
+    char m_PreviousFolder[MAX_PATH];
+    HHOOK m_Hook = nullptr;
+    std::unique_ptr<CHitmapperDlg> m_Dialog;
+    std::unique_ptr<testing_support::MessageBoxAnswerer> m_Boxes;
+};
+
+}  // namespace
+
+TEST_F(RunTest, ComparesEveryPairAndWritesTheBreakpointFile) {
+    WriteBytes("old\\a.cpp", "int a;\nint b;\nint c;\n");
+    WriteBytes("new\\a.cpp", "int a;\nint B;\nint c;\nint d;\n");
+    WriteBytes("old\\same.cpp", "same\n");
+    WriteBytes("new\\same.cpp", "same\n");
+    WriteBytes("old\\gone.cpp", "gone\n");
+    WriteBytes("new\\added.cpp", "x\ny\n");
+    // Line 2 of a.cpp keeps its place; line 1 lands on a changed line; other files stay out.
+    WriteBytes("in.xml", kHead + InputBlock(".\\new\\a.cpp", 2, "0") + InputBlock(".\\new\\a.cpp", 1, "1") +
+                             InputBlock(".\\new\\zzz.cpp", 1, "1") + kTail);
+    Fill(PathOf("old"), PathOf("new\\"), Folder(), PathOf("in.xml"), PathOf("out.xml"));
+    Dialog().SetItemText(IDC_MAIN_LABEL, "R&D");
+
+    ASSERT_TRUE(Generate());
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(ReadAll("out.xml"), kHead + NewBlock(".\\new\\a.cpp", 1, "R&amp;D") +
+                                      InputBlock(".\\new\\a.cpp", 2, "0") + NewBlock(".\\new\\a.cpp", 3, "R&amp;D") +
+                                      NewBlock(".\\new\\added.cpp", 0, "R&amp;D") +
+                                      NewBlock(".\\new\\added.cpp", 1, "R&amp;D") + kTail);
+    EXPECT_EQ(Dialog().ItemText(IDC_MAIN_BEFORE_FOLDER), PathOf("old\\"));
+    std::vector<std::string> log = {"->StatusDialog WM_APP + 1", "->StatusDialog WM_APP + 2",
+                                    "->WindowProc WM_APP + 3"};
+    for (int pair = 0; pair < 4; ++pair) {
+        log.push_back("->ThreadFunc WM_APP + 1");
+        log.push_back("->m_StatusDialog WM_APP + 3");
+    }
+    EXPECT_EQ(LogTexts(), log);
+    EXPECT_EQ(g_StatusTexts, (std::vector<std::string>{"現在の進捗：0／0", "現在の進捗：0／4", "現在の進捗：1／4",
+                                                       "現在の進捗：2／4", "現在の進捗：3／4", "現在の進捗：4／4"}));
+
+    // A second run without a restart uses the same worker and writes the file again.
+    std::string first = ReadAll("out.xml");
+    DeleteFileA(PathOf("out.xml").c_str());
+    DWORD worker = Dialog().m_ThreadId;
+    ASSERT_TRUE(Generate());
+    EXPECT_EQ(Dialog().m_ThreadId, worker);
+    EXPECT_EQ(ReadAll("out.xml"), first);
+    EXPECT_EQ(LogTexts().size(), 2 * log.size());
+}
+
+TEST_F(RunTest, NoPairsWritesAnEmptyCollectionAtOnce) {
+    testing_support::MakeFolder(PathOf("old"));
+    testing_support::MakeFolder(PathOf("new"));
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    EXPECT_EQ(ReadAll("out.xml"), std::string(kHead) + kTail);
+    EXPECT_EQ(LogTexts(), (std::vector<std::string>{"->StatusDialog WM_APP + 1", "->StatusDialog WM_APP + 2",
+                                                    "->WindowProc WM_APP + 3"}));
+    EXPECT_EQ(g_StatusTexts.back(), "現在の進捗：0／0");
+    EXPECT_EQ(Dialog().ItemText(IDC_MAIN_SLN_FOLDER), "");  // the after folder stood in for it
+}
+
+TEST_F(RunTest, OptionsReachTheCommandLine) {
+    WriteTrees(1);
+    UseStandIn("one");
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
+    Dialog().SetChecked(IDC_MAIN_IGNORE_CASE, true);
+    Dialog().SetSelection(IDC_MAIN_WHITESPACE, 2);
+    Dialog().SetSelection(IDC_MAIN_ALGORITHM, 1);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    std::string expected = "\"" + Dialog().m_ComparerPath + "\" \"" + PathOf("old\\f0.cpp") + "\" \"" +
+                           PathOf("new\\f0.cpp") + "\" " +
+                           std::to_string(reinterpret_cast<INT_PTR>(Dialog().Handle())) + " 2 1 0 0 0 1 0\n";
+    EXPECT_EQ(ReadAll("command.txt"), expected);
+}
+
+TEST_F(RunTest, AbortEndsTheRunAfterThePairUnderWay) {
+    struct Row {
+        const char* name;
+        const char* abortAt;
+        std::size_t breakpoints;
+    } rows[] = {
+        {"in the middle: pairs 1 and 2 are kept", "現在の進捗：2／4", 2},
+        {"on the last pair: the same as without an abort", "現在の進捗：4／4", 4},
+    };
+    WriteTrees(4);
+    UseStandIn("slow");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_StatusTexts.clear();
+        Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+        SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0);
+        ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == row.abortAt; }));
+        HWND status = Dialog().m_StatusDialog.Handle();
+        SendMessageA(status, WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status, IDC_STATUS_ABORT)));
+        ASSERT_TRUE(WaitForIdle());
+        std::vector<BreakpointXMLData> written;
+        ASSERT_TRUE(ParseBreakpointXML(ReadAll("out.xml"), written));
+        EXPECT_EQ(written.size(), row.breakpoints);
+    }
+}
+
+TEST_F(RunTest, AComparerThatCannotStartEndsTheRunWithAMessage) {
+    WriteTrees(2);
+    WriteBytes("not a program.exe", "text");
+    Dialog().m_ComparerPath = PathOf("not a program.exe");
+    WriteBytes("out.xml", "previous");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("比較プログラムを起動できませんでした。", 0), 0u) << Messages()[0];
+    EXPECT_NE(Messages()[0].find(PathOf("new\\")), std::string::npos);
+    EXPECT_EQ(ReadAll("out.xml"), "previous");
+}
+
+TEST_F(RunTest, AComparerThatEndsWithoutCompletionEndsTheRunWithAMessage) {
+    WriteTrees(2);
+    UseStandIn("fail");
+    WriteBytes("out.xml", "previous");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0].rfind("比較プログラムが結果を返さずに終了しました（終了コード 3）。", 0), 0u)
+        << Messages()[0];
+    EXPECT_EQ(ReadAll("out.xml"), "previous");
+    EXPECT_EQ(LogTexts().size(), 5u);  // the start, then pair 1 only
+}
+
+TEST_F(RunTest, AbortEndsAComparerThatNeverFinishes) {
+    WriteTrees(2);
+    UseStandIn("hang");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == "現在の進捗：1／2"; }));
+    SendMessageA(Dialog().m_StatusDialog.Handle(), WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ReadAll("out.xml"), std::string(kHead) + kTail);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RunTest, CloseDuringARunSavesTheSettingsAndWritesNoOutput) {
+    WriteTrees(1);
+    UseStandIn("hang");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == "現在の進捗：1／1"; }));
+    SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(testing_support::FileExists(m_Ini));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(Dialog().Handle()); }));
+    EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
+    // Let the worker go: it ends the stand-in a moment after the abort signal.
+    Dialog().SignalAbort();
+    PumpUntil([] { return false; }, 3500);
+}
+
+TEST_F(RunTest, RefusedInputsAreShownAndUndone) {
+    WriteBytes("old\\a.cpp", "a\n");
+    WriteBytes("new\\sub\\a.cpp", "b\n");
+    WriteBytes("file.txt", "not a folder");
+    WriteBytes("not breakpoints.xml", "just text");
+    struct Row {
+        const char* name;
+        std::string before, after, sln, input, output;
+        std::string message;
+        bool dirtyNoneFile = false;
+        std::string comparerPath = "";
+    } rows[] = {
+        {"only the first problem is shown", PathOf("missing"), PathOf("new"), "", "", "", "修正前フォルダが無効です"},
+        {"after folder", PathOf("old"), PathOf("missing"), "", "", PathOf("o.xml"), "修正後フォルダが無効です"},
+        {"input file missing", PathOf("old"), PathOf("new"), "", PathOf("none.xml"), PathOf("o.xml"),
+         "入力XMLファイルが無効です"},
+        {"input file not a breakpoint collection", PathOf("old"), PathOf("new"), "", PathOf("not breakpoints.xml"),
+         PathOf("o.xml"), "入力XMLファイルが無効です"},
+        {"no output file", PathOf("old"), PathOf("new"), "", "", "", "出力ファイルが未設定です"},
+        {"solution folder is a file", PathOf("old"), PathOf("new"), PathOf("file.txt"), "", PathOf("o.xml"),
+         "slnフォルダが無効です"},
+        {"no after folder and no solution folder", PathOf("old"), "", "", "", PathOf("o.xml"), "slnフォルダが無効です"},
+        {"letter case counts", PathOf("old"), PathOf("new"), Folder().substr(0, Folder().size() - 4) + "XYZ\\", "",
+         PathOf("o.xml"), ""},
+        {"solution folder below the after folder", PathOf("old"), PathOf("new"), PathOf("new\\sub"), "",
+         PathOf("o.xml"), "slnフォルダまたは修正後フォルダの指定が誤っています"},
+        {"NoneFile.dat holds something", PathOf("old"), PathOf("new"), "", "", PathOf("o.xml"),
+         "NoneFile.datが変更されています。正常に動作出来ません。", true},
+        {"the comparer is missing", PathOf("old"), PathOf("new"), "", "", PathOf("o.xml"),
+         "比較プログラムが見つかりません：" + PathOf("none\\DuomatchU_Tool.exe"), false,
+         PathOf("none\\DuomatchU_Tool.exe")},
+    };
+    // The solution folder in another letter case: the temporary folder's own name, upper-cased.
+    std::string upper = Folder();
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    rows[7].sln = upper;
+    rows[7].message = "slnフォルダまたは修正後フォルダの指定が誤っています";
+
+    std::size_t seen = 0;
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFileA(PathOf("LogFile.txt").c_str());
+        if (row.dirtyNoneFile) testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "x");
+        if (!row.comparerPath.empty()) Dialog().m_ComparerPath = row.comparerPath;
+        Fill(row.before, row.after, row.sln, row.input, row.output);
+        ASSERT_TRUE(Generate());
+        ASSERT_TRUE(PumpUntil([&] { return Messages().size() > seen; }));
+        EXPECT_EQ(Messages()[seen], row.message);
+        seen = Messages().size();
+        EXPECT_EQ(LogTexts(), std::vector<std::string>{"->StatusDialog WM_APP + 1"});
+        EXPECT_FALSE(Dialog().m_RunActive);
+        testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
+        Dialog().m_ComparerPath = platform::ExecutableFolder() + "DuomatchU_Tool.exe";
+    }
+    EXPECT_FALSE(testing_support::FileExists(PathOf("o.xml")));
+}
