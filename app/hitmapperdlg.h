@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "breakpoints/breakpoint_xml_data.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
+#include "run/pair_prefetch.h"
 #include "run/status_dialog.h"
 
 class CHitmapperDlg : public platform::Dialog {
@@ -105,6 +107,9 @@ class CHitmapperDlg : public platform::Dialog {
     platform::Event m_AbortEvent;
     // The comparer: DuomatchU_Tool.exe in Hitmapper's own folder, never one found by searching.
     std::string m_ComparerPath;
+    // Which pairs of the run hold equal files, found ahead of the worker. Replaced only between
+    // runs, while the worker is idle.
+    std::unique_ptr<PairPrefetch> m_Prefetch;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

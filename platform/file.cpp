@@ -62,6 +62,15 @@ File File::OpenForWriting(const std::string& path) {
     return File(path, handle);
 }
 
+File File::OpenForAppending(const std::string& path) {
+    HANDLE handle =
+        CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ThrowFor(path, GetLastError());
+    }
+    return File(path, handle);
+}
+
 File::File(File&& other) noexcept
     : m_Path(std::move(other.m_Path)), m_Handle(std::exchange(other.m_Handle, INVALID_HANDLE_VALUE)) {}
 

@@ -40,6 +40,9 @@ class File {
     static File Create(const std::string& path);
     // Opens the file for writing, creating it empty when missing; existing content is kept.
     static File OpenForWriting(const std::string& path);
+    // Opens the file for writing at its end, creating it empty when missing; others may not open it
+    // meanwhile. Every write goes to the end.
+    static File OpenForAppending(const std::string& path);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;

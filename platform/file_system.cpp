@@ -4,7 +4,11 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
+
+#include "platform/file.h"
 
 namespace platform {
 namespace {
@@ -39,7 +43,8 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         if (name == "." || name == "..") {
             continue;
         }
-        entries.push_back({std::move(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+        entries.push_back({std::move(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                           (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
     } while (FindNextFileA(find.Get(), &entry));
     return entries;
 }
@@ -67,6 +72,28 @@ bool PathExists(const std::string& path) {
 
 bool IsDirectory(const std::string& path) {
     return PathIsDirectoryA(path.c_str()) != FALSE;
+}
+
+bool SameContent(const std::string& a, const std::string& b) {
+    try {
+        File fileA = File::OpenForReading(a);
+        File fileB = File::OpenForReading(b);
+        std::uint64_t left = fileA.Size();
+        if (fileB.Size() != left) return false;
+        std::string bufferA(static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 20)), '\0');
+        std::string bufferB(bufferA.size(), '\0');
+        while (left > 0) {
+            std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferA.size()));
+            if (fileA.Read(bufferA.data(), piece) != piece || fileB.Read(bufferB.data(), piece) != piece ||
+                std::memcmp(bufferA.data(), bufferB.data(), piece) != 0) {
+                return false;
+            }
+            left -= piece;
+        }
+        return true;
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 std::string ExecutableFolder() {

@@ -24,6 +24,7 @@ class FolderNotFound : public std::runtime_error {
 struct FolderEntry {
     std::string name;
     bool isFolder = false;
+    bool isLink = false;  // a symbolic link or junction: it may lead back into the tree
 };
 
 // The entries of a folder ("." and ".." left out) in the order the file system returns them.
@@ -40,6 +41,9 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& folder);
 // The file system's own existence tests: letter case does not count, a folder also exists.
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+
+// True when both files can be read and hold the same bytes.
+bool SameContent(const std::string& a, const std::string& b);
 
 // The folder of the running executable, ending with a backslash.
 std::string ExecutableFolder();

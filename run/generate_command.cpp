@@ -78,6 +78,8 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
             return;
         }
         MakeFilePairs();
+        m_Prefetch.reset();
+        m_Prefetch = std::make_unique<PairPrefetch>(m_BeforeFiles, m_AfterFiles);
     } catch (const platform::FolderNotFound& error) {
         Refuse(kFolderNotListed + error.Folder());
         return;
@@ -99,6 +101,7 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
 }
 
 void CHitmapperDlg::Refuse(const std::string& text) {
+    FlushLog();
     platform::ShowMessage(Handle(), text);
     EnableInputs(true);
     m_StatusDialog.DestroyWindow();

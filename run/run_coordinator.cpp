@@ -95,6 +95,7 @@ void CHitmapperDlg::OnComparerStopped(std::int32_t pair) {
 
 void CHitmapperDlg::FinishRun(bool writeOutput) {
     m_RunActive = false;
+    FlushLog();
     std::exception_ptr failure;
     if (writeOutput) {
         try {

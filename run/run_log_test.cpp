@@ -42,9 +42,11 @@ std::vector<std::string> Texts(const std::string& log) {
 
 TEST_F(RunLogTest, CreatesTheLogInTheWorkingFolderAndAppends) {
     WriteLog("->StatusDialog WM_APP + 1");
+    FlushLog();
     EXPECT_EQ(Texts(ReadAll(kLogFileName)), std::vector<std::string>{"->StatusDialog WM_APP + 1"});
     WriteBytes(kLogFileName, "earlier line\n");
     WriteLog("->ThreadFunc WM_APP + 1");
+    FlushLog();
     std::string log = ReadAll(kLogFileName);
     EXPECT_EQ(log.rfind("earlier line\n", 0), 0u);
     EXPECT_EQ(log.find('\r'), std::string::npos);
@@ -58,6 +60,7 @@ TEST_F(RunLogTest, TwoThreadsLoseNoLine) {
     std::thread worker(write, "worker");
     write("dialog");
     worker.join();
+    FlushLog();
     std::vector<std::string> texts = Texts(ReadAll(kLogFileName));
     EXPECT_EQ(texts.size(), 400u);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "worker"), 200);
@@ -66,5 +69,6 @@ TEST_F(RunLogTest, TwoThreadsLoseNoLine) {
 TEST_F(RunLogTest, ALogThatCannotBeOpenedIsSkipped) {
     testing_support::MakeFolder(PathOf(kLogFileName));  // a folder where the file should be
     WriteLog("lost");
+    FlushLog();
     EXPECT_TRUE(testing_support::FileExists(PathOf(kLogFileName)));
 }

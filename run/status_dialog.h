@@ -24,6 +24,8 @@ class StatusDialog : public platform::Dialog {
 
   private:
     void OnAbort();
+
+    bool m_RepaintDue = false;
 };
 
 #endif  // HITMAPPER_RUN_STATUS_DIALOG_H_

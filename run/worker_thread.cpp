@@ -1,7 +1,5 @@
 #include "app/hitmapperdlg.h"
 
-#include <cstring>
-
 #include "app/resource.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -13,24 +11,6 @@ namespace {
 
 // How long a comparer may still finish by itself once the abort button has been pressed.
 constexpr unsigned long kAbortGraceMilliseconds = 3000;
-
-// Equal bytes can have no differences under any option, so such a pair needs no comparer.
-bool SameBytes(const std::string& a, const std::string& b) {
-    try {
-        platform::File first = platform::File::OpenForReading(a);
-        platform::File second = platform::File::OpenForReading(b);
-        if (first.Size() != second.Size()) return false;
-        std::string bufferA(1 << 16, '\0'), bufferB(1 << 16, '\0');
-        for (;;) {
-            std::size_t gotA = first.Read(bufferA.data(), bufferA.size());
-            std::size_t gotB = second.Read(bufferB.data(), bufferB.size());
-            if (gotA != gotB || std::memcmp(bufferA.data(), bufferB.data(), gotA) != 0) return false;
-            if (gotA == 0) return true;
-        }
-    } catch (const platform::FileError&) {
-        return false;  // the comparer will say what is wrong with the file
-    }
-}
 
 }  // namespace
 
@@ -53,20 +33,28 @@ void CHitmapperDlg::StartNextPair() {
     m_CurBeforeFile = GetBeforeFile(g_PairIndex);
     m_CurAfterFile = GetAfterFile(g_PairIndex);
     MakeRelativePath(m_SlnFolder, m_CurAfterFile, m_CurRelPath);
-    std::string command = MakeComparerCommandLine(
-        m_ComparerPath, m_CurBeforeFile, m_CurAfterFile, reinterpret_cast<std::intptr_t>(Handle()),
-        {GetWhitespaceMode(), GetIgnoreCase(), GetIgnoreBlankLines(), GetIgnoreEol(), GetIgnoreComments(),
-         GetDiffAlgorithm(), GetIndentHeuristic()});
     m_BeforeDiffRanges.clear();
     m_AfterDiffRanges.clear();
     PostAndLog(m_StatusDialog.Handle(), kStatusPairStarted, static_cast<std::uintptr_t>(g_PairIndex + 1),
                "->m_StatusDialog WM_APP + 3");
     std::int32_t pair = ++g_PairIndex;
 
-    if (SameBytes(m_CurBeforeFile, m_CurAfterFile)) {
+    // Equal bytes have no differences under any option: such a pair needs no comparer.
+    PairPrefetch::Content content =
+        m_Prefetch ? m_Prefetch->Known(static_cast<std::size_t>(pair - 1)) : PairPrefetch::Content::kUnknown;
+    if (content == PairPrefetch::Content::kUnknown) {
+        content = platform::SameContent(m_CurBeforeFile, m_CurAfterFile) ? PairPrefetch::Content::kSame
+                                                                         : PairPrefetch::Content::kDifferent;
+    }
+    if (content == PairPrefetch::Content::kSame) {
         PostMessageA(Handle(), kMainAdvanceRun, 0, 0);  // what a comparer finding no block would send
         return;
     }
+    // The options are read anew for each pair a comparer compares.
+    std::string command = MakeComparerCommandLine(
+        m_ComparerPath, m_CurBeforeFile, m_CurAfterFile, reinterpret_cast<std::intptr_t>(Handle()),
+        {GetWhitespaceMode(), GetIgnoreCase(), GetIgnoreBlankLines(), GetIgnoreEol(), GetIgnoreComments(),
+         GetDiffAlgorithm(), GetIndentHeuristic()});
     platform::Process comparer;
     unsigned long error = 0;
     if (!platform::Process::StartHidden(m_ComparerPath, command, comparer, error)) {

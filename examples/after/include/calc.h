@@ -1,0 +1,5 @@
+#pragma once
+
+int Add(int a, int b);
+int Subtract(int a, int b);
+int Multiply(int a, int b);

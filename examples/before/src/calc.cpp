@@ -1,0 +1,9 @@
+#include "calc.h"
+
+int Add(int a, int b) {
+    return a + b;
+}
+
+int Subtract(int a, int b) {
+    return a - b;
+}

@@ -1,0 +1,3 @@
+int OldEntryPoint() {
+    return 0;
+}
