@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +13,8 @@
 #include "run/log_line.h"
 
 namespace {
+
+constexpr int kGatherMilliseconds = 20;
 
 // Lines are stamped and queued by the caller and appended, in queue order, by a thread of their
 // own, so that neither the dialog nor the worker waits for the file. Each line still opens, appends
@@ -47,7 +50,10 @@ class LogWriter {
 
     void Flush() {
         std::unique_lock<std::mutex> lock(m_Lock);
+        m_Hurry = true;
+        m_Wake.notify_all();
         m_Drained.wait(lock, [this] { return m_Queue.empty() && !m_Writing; });
+        m_Hurry = false;
     }
 
   private:
@@ -75,6 +81,9 @@ class LogWriter {
             lock.lock();
             m_Writing = false;
             if (m_Queue.empty()) m_Drained.notify_all();
+            // Let lines gather for a moment: during a long run both threads log for every pair,
+            // and a few openings of the file a second load the system less than hundreds.
+            m_Wake.wait_for(lock, std::chrono::milliseconds(kGatherMilliseconds), [this] { return m_Stop || m_Hurry; });
         }
     }
 
@@ -84,6 +93,7 @@ class LogWriter {
     std::deque<std::pair<std::string, std::string>> m_Queue;
     bool m_Writing = false;
     bool m_Stop = false;
+    bool m_Hurry = false;  // someone waits in Flush
     std::thread m_Thread;
 };
 

@@ -221,6 +221,7 @@ TEST_F(RunTest, NoPairsWritesAnEmptyCollectionAtOnce) {
     EXPECT_EQ(ReadAll("out.xml"), std::string(kHead) + kTail);
     EXPECT_EQ(LogTexts(), (std::vector<std::string>{"->StatusDialog WM_APP + 1", "->StatusDialog WM_APP + 2",
                                                     "->WindowProc WM_APP + 3"}));
+    ASSERT_FALSE(g_StatusTexts.empty());
     EXPECT_EQ(g_StatusTexts.back(), "現在の進捗：0／0");
     EXPECT_EQ(Dialog().ItemText(IDC_MAIN_SLN_FOLDER), "");  // the after folder stood in for it
 }
@@ -375,4 +376,36 @@ TEST_F(RunTest, RefusedInputsAreShownAndUndone) {
         Dialog().m_ComparerPath = platform::ExecutableFolder() + "DuomatchU_Tool.exe";
     }
     EXPECT_FALSE(testing_support::FileExists(PathOf("o.xml")));
+}
+
+TEST_F(RunTest, FilesThatCannotBeReadOrWrittenAreNamed) {
+    testing_support::MakeFolder(PathOf("old"));
+    testing_support::MakeFolder(PathOf("new"));
+    testing_support::MakeFolder(PathOf("folder.xml"));
+    const std::string noneFile = platform::ExecutableFolder() + "NoneFile.dat";
+    struct Row {
+        const char* name;
+        std::string input, output, named;
+        bool noneFileIsFolder;
+    } rows[] = {
+        {"an input file that is a folder cannot be read", PathOf("folder.xml"), PathOf("o.xml"), PathOf("folder.xml"),
+         false},
+        {"NoneFile.dat that cannot be read", "", PathOf("o.xml"), noneFile, true},
+        {"an output file that cannot be written", "", PathOf("missing\\o.xml"), PathOf("missing\\o.xml"), false},
+    };
+    std::size_t seen = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.noneFileIsFolder) {
+            DeleteFileA(noneFile.c_str());
+            testing_support::MakeFolder(noneFile);
+        }
+        Fill(PathOf("old\\"), PathOf("new\\"), "", row.input, row.output);
+        ASSERT_TRUE(Generate());
+        ASSERT_TRUE(PumpUntil([&] { return Messages().size() > seen; }));
+        EXPECT_NE(Messages()[seen].find(row.named), std::string::npos) << Messages()[seen];
+        seen = Messages().size();
+        EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+        if (row.noneFileIsFolder) RemoveDirectoryA(noneFile.c_str());
+    }
 }

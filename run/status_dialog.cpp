@@ -14,15 +14,31 @@ namespace {
 constexpr UINT_PTR kRepaintTimer = 1;
 constexpr UINT kRepaintMilliseconds = 50;
 
+WNDPROC g_StaticProc = nullptr;
+
+// The progress text keeps every text it is given at once but draws it only when the dialog asks:
+// drawing it anew for every pair would cost more than a pair of equal files takes.
+LRESULT CALLBACK QuietText(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    return CallWindowProcA(g_StaticProc, window, message, wParam, lParam);
+}
+
 }  // namespace
 
-// The text is always the current one; the screen follows within a moment. Drawing it anew for
-// every pair would cost more than a pair of equal files takes.
+BOOL StatusDialog::OnInitDialog() {
+    WNDPROC previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(Item(IDC_STATUS_TEXT), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(QuietText)));
+    if (previous != QuietText) g_StaticProc = previous;
+    return TRUE;
+}
+
+// The screen follows the text within a moment.
 void StatusDialog::UpdateStatusText() {
     char statusString[128];
     std::snprintf(statusString, sizeof statusString, kStatusFormat, m_Current, m_Total);
-    // The system's own text handling stores the text without the control drawing it at once.
-    DefWindowProcA(Item(IDC_STATUS_TEXT), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(statusString));
+    SetItemText(IDC_STATUS_TEXT, statusString);
     if (!m_RepaintDue) {
         m_RepaintDue = true;
         SetTimer(Handle(), kRepaintTimer, kRepaintMilliseconds, nullptr);

@@ -17,6 +17,7 @@ class StatusDialog : public platform::Dialog {
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnInitDialog() override;
     bool OnCommand(int controlId, int notifyCode) override;
     // Enter and Esc leave the progress where it is.
     void OnOK() override {}
