@@ -15,25 +15,13 @@ namespace {
 
 using testing_support::PumpUntil;
 
-class MainDialogTest : public testing_support::TempFolderTest {
+class MainDialogTest : public testing_support::WorkingFolderTest {
   protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        GetCurrentDirectoryA(MAX_PATH, m_PreviousFolder);
-        SetCurrentDirectoryA(Folder().c_str());
-        m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
-        MoveFileExA(m_Ini.c_str(), (m_Ini + ".saved").c_str(), MOVEFILE_REPLACE_EXISTING);
+        WorkingFolderTest::SetUp();
         platform::SetApplicationName("Hitmapper");
         g_FirstPaint = true;
         g_pMainDlg = nullptr;
-    }
-
-    void TearDown() override {
-        testing_support::RemoveTree(m_Ini);
-        DeleteFileA(m_Ini.c_str());
-        MoveFileExA((m_Ini + ".saved").c_str(), m_Ini.c_str(), MOVEFILE_REPLACE_EXISTING);
-        SetCurrentDirectoryA(m_PreviousFolder);
-        TempFolderTest::TearDown();
     }
 
     // Creates the dialog without a loop of its own and waits for its first paint.
@@ -42,8 +30,8 @@ class MainDialogTest : public testing_support::TempFolderTest {
         ASSERT_TRUE(PumpUntil([&] { return g_pMainDlg == &dialog; }));
     }
 
-    std::string m_Ini;
-    char m_PreviousFolder[MAX_PATH];
+    const std::string m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
+    testing_support::FileSetAside m_IniAside{m_Ini};
 };
 
 struct ControlRow {

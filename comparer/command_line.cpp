@@ -33,26 +33,27 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fiel
     line.beforeFile = fields[0];
     line.afterFile = fields[1];
     std::int64_t whitespace = 0, algorithm = 0;
+    DiffOptions& options = line.options;
     if (!ReadNumber(fields[2], line.window) || !ReadNumber(fields[3], whitespace) ||
-        !ReadFlag(fields[4], line.ignoreCase) || !ReadFlag(fields[5], line.ignoreBlankLines) ||
-        !ReadFlag(fields[6], line.ignoreEol) || !ReadFlag(fields[7], line.ignoreComments) ||
-        !ReadNumber(fields[8], algorithm) || !ReadFlag(fields[9], line.indentHeuristic)) {
+        !ReadFlag(fields[4], options.ignoreCase) || !ReadFlag(fields[5], options.ignoreBlankLines) ||
+        !ReadFlag(fields[6], options.ignoreEol) || !ReadFlag(fields[7], options.ignoreComments) ||
+        !ReadNumber(fields[8], algorithm) || !ReadFlag(fields[9], options.indentHeuristic)) {
         return std::nullopt;
     }
     line.whitespacePosition = whitespace < -1 || whitespace > 2 ? -1 : static_cast<int>(whitespace);
     // The algorithm list is sorted: default, histogram, minimal, patience.
     switch (algorithm) {
         case 1:
-            line.algorithm = Algorithm::kHistogram;
+            options.algorithm = Algorithm::kHistogram;
             break;
         case 2:
-            line.algorithm = Algorithm::kMinimal;
+            options.algorithm = Algorithm::kMinimal;
             break;
         case 3:
-            line.algorithm = Algorithm::kPatience;
+            options.algorithm = Algorithm::kPatience;
             break;
         default:
-            line.algorithm = Algorithm::kDefault;
+            options.algorithm = Algorithm::kDefault;
             break;
     }
     return line;

@@ -17,12 +17,8 @@ struct CommandLine {
     std::string afterFile;
     std::int64_t window = 0;
     int whitespacePosition = -1;  // a position in the dialog's sorted list; -1 for none
-    bool ignoreCase = false;
-    bool ignoreBlankLines = false;
-    bool ignoreEol = false;
-    bool ignoreComments = false;
-    Algorithm algorithm = Algorithm::kDefault;
-    bool indentHeuristic = false;
+    // Every option but the white-space handling, which the position means (WhitespaceFor).
+    DiffOptions options;
 };
 
 // The fields after the program name, already split by the system's argument rules. Empty when

@@ -20,12 +20,12 @@ TEST(ParseCommandLine, ReadsTheTenFields) {
     EXPECT_EQ(line->afterFile, "C:\\NoneFile.dat");
     EXPECT_EQ(line->window, -1234);
     EXPECT_EQ(line->whitespacePosition, 2);
-    EXPECT_TRUE(line->ignoreCase);
-    EXPECT_FALSE(line->ignoreBlankLines);
-    EXPECT_FALSE(line->ignoreEol);
-    EXPECT_FALSE(line->ignoreComments);
-    EXPECT_EQ(line->algorithm, Algorithm::kHistogram);
-    EXPECT_FALSE(line->indentHeuristic);
+    EXPECT_TRUE(line->options.ignoreCase);
+    EXPECT_FALSE(line->options.ignoreBlankLines);
+    EXPECT_FALSE(line->options.ignoreEol);
+    EXPECT_FALSE(line->options.ignoreComments);
+    EXPECT_EQ(line->options.algorithm, Algorithm::kHistogram);
+    EXPECT_FALSE(line->options.indentHeuristic);
 }
 
 TEST(ParseCommandLine, AlgorithmPositionsOfTheSortedList) {
@@ -39,7 +39,7 @@ TEST(ParseCommandLine, AlgorithmPositionsOfTheSortedList) {
                 {"-1", Algorithm::kDefault}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.position);
-        EXPECT_EQ(ParseCommandLine(Fields({"1", "0", "0", "0", "0", "0", row.position, "0"}))->algorithm,
+        EXPECT_EQ(ParseCommandLine(Fields({"1", "0", "0", "0", "0", "0", row.position, "0"}))->options.algorithm,
                   row.algorithm);
     }
 }

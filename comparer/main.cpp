@@ -84,15 +84,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     std::optional<std::string> after = ReadWholeFile(line->afterFile);
     if (!before || !after) return kExitUnreadableFile;
 
-    comparer::DiffOptions options;
+    comparer::DiffOptions options = line->options;
     options.whitespace =
         comparer::WhitespaceFor(line->whitespacePosition, WhitespaceItemText(window, line->whitespacePosition));
-    options.ignoreCase = line->ignoreCase;
-    options.ignoreBlankLines = line->ignoreBlankLines;
-    options.ignoreEol = line->ignoreEol;
-    options.ignoreComments = line->ignoreComments;
-    options.algorithm = line->algorithm;
-    options.indentHeuristic = line->indentHeuristic;
 
     std::vector<comparer::Block> blocks =
         comparer::CompareTexts(*before, *after, options, comparer::CommentSyntaxForPath(line->beforeFile),

@@ -78,14 +78,10 @@ std::string InputBlock(const std::string& file, int line, const char* enabled) {
     return block;
 }
 
-class RunTest : public testing_support::TempFolderTest {
+class RunTest : public testing_support::WorkingFolderTest {
   protected:
     void SetUp() override {
-        TempFolderTest::SetUp();
-        GetCurrentDirectoryA(MAX_PATH, m_PreviousFolder);
-        SetCurrentDirectoryA(Folder().c_str());
-        m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
-        MoveFileExA(m_Ini.c_str(), (m_Ini + ".saved").c_str(), MOVEFILE_REPLACE_EXISTING);
+        WorkingFolderTest::SetUp();
         testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
         SetEnvironmentVariableA("HITMAPPER_STAND_IN", nullptr);
         SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", nullptr);
@@ -104,11 +100,8 @@ class RunTest : public testing_support::TempFolderTest {
         m_Boxes.reset();
         m_Dialog.reset();
         UnhookWindowsHookEx(m_Hook);
-        DeleteFileA(m_Ini.c_str());
-        MoveFileExA((m_Ini + ".saved").c_str(), m_Ini.c_str(), MOVEFILE_REPLACE_EXISTING);
         testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
-        SetCurrentDirectoryA(m_PreviousFolder);
-        TempFolderTest::TearDown();
+        WorkingFolderTest::TearDown();
     }
 
     CHitmapperDlg& Dialog() { return *m_Dialog; }
@@ -164,8 +157,8 @@ class RunTest : public testing_support::TempFolderTest {
         }
     }
 
-    std::string m_Ini;
-    char m_PreviousFolder[MAX_PATH];
+    const std::string m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
+    testing_support::FileSetAside m_IniAside{m_Ini};
     HHOOK m_Hook = nullptr;
     std::unique_ptr<CHitmapperDlg> m_Dialog;
     std::unique_ptr<testing_support::MessageBoxAnswerer> m_Boxes;

@@ -130,4 +130,27 @@ void TempFolderTest::TearDown() {
     RemoveTree(m_Folder);
 }
 
+void WorkingFolderTest::SetUp() {
+    TempFolderTest::SetUp();
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    m_PreviousFolder = previous;
+    SetCurrentDirectoryA(Folder().c_str());
+}
+
+void WorkingFolderTest::TearDown() {
+    SetCurrentDirectoryA(m_PreviousFolder.c_str());
+    TempFolderTest::TearDown();
+}
+
+FileSetAside::FileSetAside(std::string path) : m_Path(std::move(path)) {
+    MoveFileExA(m_Path.c_str(), (m_Path + ".aside").c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+FileSetAside::~FileSetAside() {
+    RemoveTree(m_Path);
+    DeleteFileA(m_Path.c_str());
+    MoveFileExA((m_Path + ".aside").c_str(), m_Path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 }  // namespace testing_support

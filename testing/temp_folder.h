@@ -36,6 +36,29 @@ class TempFolderTest : public ::testing::Test {
     std::string m_Folder;
 };
 
+// A temporary folder that is also the working folder while the test runs.
+class WorkingFolderTest : public TempFolderTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+  private:
+    std::string m_PreviousFolder;
+};
+
+// Moves a file out of the way for the life of the object and puts it back after, replacing what
+// the test left there (a file or a folder).
+class FileSetAside {
+  public:
+    explicit FileSetAside(std::string path);
+    FileSetAside(const FileSetAside&) = delete;
+    FileSetAside& operator=(const FileSetAside&) = delete;
+    ~FileSetAside();
+
+  private:
+    std::string m_Path;
+};
+
 }  // namespace testing_support
 
 #endif  // HITMAPPER_TESTING_TEMP_FOLDER_H_
