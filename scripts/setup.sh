@@ -12,7 +12,7 @@ packages=(
     fonts-ipafont-gothic
     googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    git
+    git bc python3
 )
 
 missing=()
