@@ -1,14 +1,17 @@
 #include "calc.h"
 
-int Add(int a, int b) {
+int Add(int a, int b)
+{
     return a + b;
 }
 
-int Subtract(int a, int b) {
+int Subtract(int a, int b)
+{
     int result = a - b;
     return result;
 }
 
-int Multiply(int a, int b) {
+int Multiply(int a, int b)
+{
     return a * b;
 }

@@ -1,9 +1,11 @@
 #include "calc.h"
 
-int Add(int a, int b) {
+int Add(int a, int b)
+{
     return a + b;
 }
 
-int Subtract(int a, int b) {
+int Subtract(int a, int b)
+{
     return a - b;
 }

@@ -1,3 +1,4 @@
-int OldEntryPoint() {
+int OldEntryPoint()
+{
     return 0;
 }

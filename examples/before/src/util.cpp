@@ -1,6 +1,7 @@
 #include <string>
 
-std::string Trim(const std::string& text) {
+std::string Trim(const std::string& text)
+{
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) {
         return "";
