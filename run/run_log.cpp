@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kGatherMilliseconds = 20;
+constexpr int kGatherMilliseconds = 50;
 
 // Lines are stamped and queued by the caller and appended, in queue order, by a thread of their
 // own, so that neither the dialog nor the worker waits for the file. Each line still opens, appends
