@@ -5,10 +5,9 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
+source "$repo/scripts/lib.sh"
 cmake --build build --target run_example >/dev/null
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+ensure_display "$@"
 
 work="$repo/build/run-benchmark"
 rm -rf "$work"
@@ -33,11 +32,10 @@ for tree in ("all", "differing"):
                 out.writelines(text)
 PY
 
-windows() { printf 'Z:%s' "${1//\//\\}"; }
 run() {
     local tree="$work/$1"
-    (cd "$work" && "$repo/scripts/wine-run" "$repo/build/bin/run_example.exe" "$(windows "$tree/before")" \
-        "$(windows "$tree/after")" "$(windows "$tree/after")" "" "$(windows "$work/$1.xml")" bench | tr -d '\r')
+    (cd "$work" && "$repo/scripts/wine-run" "$repo/build/bin/run_example.exe" "$(windows_path "$tree/before")" \
+        "$(windows_path "$tree/after")" "$(windows_path "$tree/after")" "" "$(windows_path "$work/$1.xml")" bench | tr -d '\r')
 }
 seconds() { sed -E 's/.*took ([0-9.]+) s.*/\1/'; }
 best_all=999999

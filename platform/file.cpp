@@ -54,14 +54,6 @@ File File::Create(const std::string& path) {
     return File(path, handle);
 }
 
-File File::OpenForWriting(const std::string& path) {
-    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        ThrowFor(path, GetLastError());
-    }
-    return File(path, handle);
-}
-
 File File::OpenForAppending(const std::string& path) {
     HANDLE handle =
         CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -137,13 +129,6 @@ void File::Write(const void* data, std::size_t count) {
         }
         in += written;
         count -= written;
-    }
-}
-
-void File::SeekToEnd() {
-    LARGE_INTEGER zero{};
-    if (!SetFilePointerEx(m_Handle, zero, nullptr, FILE_END)) {
-        Fail();
     }
 }
 

@@ -38,8 +38,6 @@ class File {
     static File OpenForReading(const std::string& path, Share share = Share::kRead);
     // Creates the file for writing, or empties an existing one; others may not open it meanwhile.
     static File Create(const std::string& path);
-    // Opens the file for writing, creating it empty when missing; existing content is kept.
-    static File OpenForWriting(const std::string& path);
     // Opens the file for writing at its end, creating it empty when missing; others may not open it
     // meanwhile. Every write goes to the end.
     static File OpenForAppending(const std::string& path);
@@ -59,7 +57,6 @@ class File {
     // Writes all bytes or throws.
     void Write(const void* data, std::size_t count);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
-    void SeekToEnd();
     void SeekToStart();
     void Flush();
     // Closes the file; a second call does nothing.

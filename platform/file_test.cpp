@@ -8,15 +8,14 @@ class FileTest : public testing_support::TempFolderTest {};
 
 }  // namespace
 
-TEST_F(FileTest, CreateWriteSeekAndAppend) {
+TEST_F(FileTest, CreateWriteAndAppend) {
     {
         platform::File file = platform::File::Create(PathOf("a.txt"));
         file.Write("one\n");
         file.Flush();
     }
     {
-        platform::File file = platform::File::OpenForWriting(PathOf("a.txt"));
-        file.SeekToEnd();
+        platform::File file = platform::File::OpenForAppending(PathOf("a.txt"));
         file.Write("two\n");
     }
     platform::File reader = platform::File::OpenForReading(PathOf("a.txt"));
@@ -26,8 +25,8 @@ TEST_F(FileTest, CreateWriteSeekAndAppend) {
     EXPECT_EQ(reader.Read(&byte, 1), 0u);  // ReadAll left the position at the end
 }
 
-TEST_F(FileTest, OpenForWritingCreatesAMissingFileEmpty) {
-    platform::File file = platform::File::OpenForWriting(PathOf("new.txt"));
+TEST_F(FileTest, OpenForAppendingCreatesAMissingFileEmpty) {
+    platform::File file = platform::File::OpenForAppending(PathOf("new.txt"));
     EXPECT_EQ(file.Size(), 0u);
     file.Close();
     file.Close();

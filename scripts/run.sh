@@ -6,6 +6,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
+source "$repo/scripts/lib.sh"
 
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake \
@@ -17,13 +18,12 @@ if [ -n "${DISPLAY:-}" ] && [ "${1:-}" != "--example" ]; then
 fi
 
 # Wine sees the host's file system as drive Z:.
-windows() { printf 'Z:%s' "${1//\//\\}"; }
 out="$repo/build/example-output"
 mkdir -p "$out"
 cd "$out"  # the run log is written to the working folder
 scripts="$repo/scripts"
 "$scripts/wine-run" "$repo/build/bin/run_example.exe" \
-    "$(windows "$repo/examples/before")" "$(windows "$repo/examples/after")" "$(windows "$repo/examples/after")" \
-    "$(windows "$repo/examples/breakpoints.xml")" "$(windows "$out/breakpoints.xml")" "example" | tr -d '\r' |
+    "$(windows_path "$repo/examples/before")" "$(windows_path "$repo/examples/after")" "$(windows_path "$repo/examples/after")" \
+    "$(windows_path "$repo/examples/breakpoints.xml")" "$(windows_path "$out/breakpoints.xml")" "example" | tr -d '\r' |
     while read -r line; do echo "Hitmapper wrote $out/breakpoints.xml: $line"; done
 test -s "$out/breakpoints.xml"

@@ -3,15 +3,13 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
+source "$repo/scripts/lib.sh"
 cmake --build build --target run_example >/dev/null
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
-windows() { printf 'Z:%s' "${1//\//\\}"; }
+ensure_display "$@"
 scripts/wine-run build/bin/run_example.exe \
-    "$(windows "$repo/examples/before")" "$(windows "$repo/examples/after")" "$(windows "$repo/examples/after")" \
-    "$(windows "$repo/examples/breakpoints.xml")" "$(windows "$repo/build/example-output/breakpoints.xml")" \
+    "$(windows_path "$repo/examples/before")" "$(windows_path "$repo/examples/after")" "$(windows_path "$repo/examples/after")" \
+    "$(windows_path "$repo/examples/breakpoints.xml")" "$(windows_path "$repo/build/example-output/breakpoints.xml")" \
     "example" --fill-only
 sleep 2
 import -window Hitmapper "$repo/docs/main-dialog.png"
