@@ -1,6 +1,5 @@
 #include "analysis/source_tree_listing.h"
 
-#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -8,41 +7,42 @@
 
 namespace {
 
-// What a listing has seen. A folder can only be reached a second time through a link, and telling
-// folders apart costs a system call each, so identities are taken only once a link has turned up:
-// then for every folder listed so far, and from there on for each folder entered.
+// The folders from the top of the listing down to the one being listed. Only a link can lead back
+// into one of them (a loop); telling folders apart costs a system call each, so a folder's identity
+// is taken only once a link below it has to be checked.
 struct Walk {
-    std::vector<std::string> listedFolders;
-    std::set<std::pair<std::uint32_t, std::uint64_t>> identities;
-    bool linkSeen = false;
+    struct Level {
+        std::string folder;
+        bool identified = false;
+        std::optional<platform::FolderIdentity> identity;
+    };
+    std::vector<Level> levels;
 
-    // False when the folder has been listed before.
-    bool Enter(const std::string& folder, bool throughLink) {
-        if (throughLink && !linkSeen) {
-            linkSeen = true;
-            for (const std::string& listed : listedFolders) Remember(listed);
-            listedFolders.clear();
+    // True when the folder a link leads to is one of the folders above it.
+    bool IsLoop(const std::string& linkFolder) {
+        std::optional<platform::FolderIdentity> target = platform::IdentifyFolder(linkFolder);
+        if (!target) return false;
+        for (Level& level : levels) {
+            if (!level.identified) {
+                level.identity = platform::IdentifyFolder(level.folder);
+                level.identified = true;
+            }
+            if (level.identity && level.identity->volume == target->volume && level.identity->index == target->index) {
+                return true;
+            }
         }
-        if (!linkSeen) {
-            listedFolders.push_back(folder);
-            return true;
-        }
-        return Remember(folder);
-    }
-
-    bool Remember(const std::string& folder) {
-        std::optional<platform::FolderIdentity> identity = platform::IdentifyFolder(folder);
-        return !identity || identities.insert({identity->volume, identity->index}).second;
+        return false;
     }
 };
 
 void ListInto(const std::string& folder, const std::string& prefix, bool throughLink, std::vector<std::string>& list,
               Walk& walk) {
     std::string searchFolder = WithTrailingBackslash(folder);
-    std::vector<platform::FolderEntry> entries = platform::ListFolder(searchFolder);
-    if (!walk.Enter(searchFolder, throughLink)) {
-        return;  // a link back into a folder already listed
+    if (throughLink && walk.IsLoop(searchFolder)) {
+        return;  // a link back to a folder above it: listing it would never end
     }
+    std::vector<platform::FolderEntry> entries = platform::ListFolder(searchFolder);
+    walk.levels.push_back({searchFolder});
     for (const platform::FolderEntry& entry : entries) {
         if (entry.isFolder) {
             ListInto(searchFolder + entry.name, prefix + entry.name + "\\", entry.isLink, list, walk);
@@ -50,6 +50,7 @@ void ListInto(const std::string& folder, const std::string& prefix, bool through
             list.push_back(prefix + entry.name);
         }
     }
+    walk.levels.pop_back();
 }
 
 }  // namespace
@@ -68,13 +69,14 @@ FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afte
     }
     ListFilesRecursive(afterFolder, "", fileNames2);
     // A path just listed in a tree is there; only the others are looked up, by the file system's own
-    // rules, so that a name differing in letter case still finds its file.
+    // rules, so that a name differing in letter case still finds its file. A folder is no file: a
+    // path that is a file on one side and a folder on the other pairs the file with NoneFile.dat.
     std::unordered_set<std::string> listed;
     listed.reserve(fileNames1.size() + fileNames2.size());
     for (const std::string& name : fileNames1) listed.insert(beforeFolder + name);
     for (const std::string& name : fileNames2) listed.insert(afterFolder + name);
     return PairFiles(beforeFolder, afterFolder, MergeFileLists(fileNames1, fileNames2), GetNoneFilePath(),
-                     [&](const std::string& path) { return listed.count(path) > 0 || platform::PathExists(path); });
+                     [&](const std::string& path) { return listed.count(path) > 0 || platform::IsFile(path); });
 }
 
 std::string GetNoneFilePath() {

@@ -9,8 +9,8 @@
 #include "analysis/source_tree_pairing.h"
 
 // Appends prefix + the relative path of every file below folder, depth first in the file system's
-// order; folders are entered wherever they stand, whatever their attributes. A folder reached again
-// (through a link or junction) is not listed a second time. Returns true.
+// order; folders are entered wherever they stand, whatever their attributes, and links and
+// junctions are followed, except one that leads back to a folder above it (a loop). Returns true.
 bool ListFilesRecursive(const std::string& folder, const std::string& prefix, std::vector<std::string>& list);
 
 // The pairs of the two trees. Both folder texts end with a backslash; an empty before folder

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "testing/temp_folder.h"
 
@@ -13,8 +14,13 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
-class SourceTreeListingTest : public testing_support::TempFolderTest {
+// Tests that need a working folder get the fixture's own, given back afterwards.
+class SourceTreeListingTest : public testing_support::WorkingFolderTest {
   protected:
+    void TearDown() override {
+        platform::faults::Reset();
+        WorkingFolderTest::TearDown();
+    }
     Paths List(const std::string& folder) {
         Paths list;
         EXPECT_TRUE(ListFilesRecursive(PathOf(folder), "", list));
@@ -97,7 +103,6 @@ TEST_F(SourceTreeListingTest, HiddenSystemAndCaseVariantFilesFormPairs) {
 TEST_F(SourceTreeListingTest, EmptyBeforeFolderPairsEveryAfterFileWithNoneFile) {
     WriteBytes("new\\a.cpp", "");
     WriteBytes("a.cpp", "");  // would be found by a path relative to the working folder
-    SetCurrentDirectoryA(Folder().c_str());
     FilePairs pairs = MakeFilePairs("", PathOf("new\\"));
     EXPECT_EQ(pairs.beforeFiles, (Paths{GetNoneFilePath()}));
     EXPECT_EQ(pairs.afterFiles, (Paths{PathOf("new\\a.cpp")}));
@@ -123,6 +128,47 @@ TEST_F(SourceTreeListingTest, LinkLoopIsListedOnce) {
     EXPECT_EQ(listed, (Paths{"a.cpp", "sub\\b.cpp"}));
 }
 
+TEST_F(SourceTreeListingTest, LinksAreFollowedAndTheirTargetsListedToo) {
+    WriteBytes("t\\b\\f.cpp", "");
+    WriteBytes("t\\shared\\s.cpp", "");
+    testing_support::MakeFolder(PathOf("t\\libA"));
+    testing_support::MakeFolder(PathOf("t\\libB"));
+    // Each link's name sorts before its target's, so a link is met before the real folder.
+    if (!testing_support::MakeFolderLink(PathOf("t\\a_link"), PathOf("t\\b")) ||
+        !testing_support::MakeFolderLink(PathOf("t\\libA\\common"), PathOf("t\\shared")) ||
+        !testing_support::MakeFolderLink(PathOf("t\\libB\\common"), PathOf("t\\shared"))) {
+        GTEST_SKIP() << "no folder links here";
+    }
+    Paths listed = List("t\\");
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed,
+              (Paths{"a_link\\f.cpp", "b\\f.cpp", "libA\\common\\s.cpp", "libB\\common\\s.cpp", "shared\\s.cpp"}));
+}
+
+TEST_F(SourceTreeListingTest, AListingThatBreaksOffIsAnErrorNotAShortList) {
+    WriteBytes("old\\sub\\a.cpp", "");
+    WriteBytes("old\\sub\\b.cpp", "");
+    WriteBytes("new\\sub\\a.cpp", "");
+    platform::faults::FailListingOf("old\\sub\\");
+    try {
+        MakeFilePairs(PathOf("old\\"), PathOf("new\\"));
+        ADD_FAILURE() << "no error";
+    } catch (const platform::FolderNotFound& error) {
+        EXPECT_EQ(error.Folder(), PathOf("old\\sub\\"));
+    }
+}
+
+TEST_F(SourceTreeListingTest, AFileOnOneSideAndAFolderOnTheOtherAreNoPair) {
+    WriteBytes("old\\x", "a file");
+    WriteBytes("new\\x\\a.cpp", "");
+    FilePairs pairs = MakeFilePairs(PathOf("old\\"), PathOf("new\\"));
+    std::string none = GetNoneFilePath();
+    EXPECT_EQ(PairSet(pairs), (std::set<std::pair<std::string, std::string>>{
+                                  {PathOf("old\\x"), none},
+                                  {none, PathOf("new\\x\\a.cpp")},
+                              }));
+}
+
 TEST_F(SourceTreeListingTest, FolderNameEndingInTrailByte5CIsListed) {
     // 表 is 0x95 0x5C in code page 932: its second byte is the backslash's.
     WriteBytes("t\\\x95\x5c\\a.cpp", "");
@@ -131,7 +177,6 @@ TEST_F(SourceTreeListingTest, FolderNameEndingInTrailByte5CIsListed) {
 }
 
 TEST_F(SourceTreeListingTest, NoneFileLiesBesideTheExecutable) {
-    SetCurrentDirectoryA(Folder().c_str());
     char module[MAX_PATH];
     GetModuleFileNameA(nullptr, module, MAX_PATH);
     std::string expected = module;

@@ -3,8 +3,9 @@
 #include "app/resource.h"
 #include "app/ui_texts.h"
 #include "platform/file_system.h"
+#include "protocol/messages.h"
 #include "run/comparer_command.h"
-#include "run/messages.h"
+#include "run/comparer_worker.h"
 #include "run/run_log.h"
 
 static_assert(IDD_MAIN == 102 && IDR_MAINFRAME == 128 && IDD_STATUS == 131, "resource numbers are fixed");
@@ -33,7 +34,13 @@ CHitmapperDlg::CHitmapperDlg(HWND)
     m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
 }
 
+// Nothing of a run outlives the dialog: its comparers are ended and the worker and the prefetch
+// have ended before the members they read go away.
 CHitmapperDlg::~CHitmapperDlg() {
+    CancelRun();
+    m_Worker.reset();
+    m_Prefetch.reset();
+    DestroyWindow();
     if (g_pMainDlg == this) g_pMainDlg = nullptr;
 }
 
@@ -78,9 +85,15 @@ void CHitmapperDlg::InitialiseAtFirstPaint() {
     SetItemText(IDC_MAIN_CHECKSUM_VERSION, "1");
     SetItemText(IDC_MAIN_ADDRESS_LOCATION_VERSION, "0");
     LoadSettings();
-    // The worker reads g_pMainDlg first thing, so it is published before the thread exists.
     g_pMainDlg = this;
-    m_ThreadId = platform::StartThread(ThreadFunc, nullptr, 1024);
+    m_Worker = std::make_unique<ComparerWorker>(Handle(), kMainWorkerReport);
+    if (m_Worker->Start()) {
+        m_ThreadId = m_Worker->ThreadId();
+    } else {
+        // Without the worker no run can be done: said once now, and again by every Generate.
+        m_Worker.reset();
+        PostMessageA(Handle(), kMainWorkerFailed, 0, 0);
+    }
     m_Abort = false;
 }
 
@@ -141,7 +154,9 @@ void CHitmapperDlg::OnBnClickedExit() {
 }
 
 // A failure to save leaves through the window procedure's error report, before the default
-// handling could end the dialog: it stays open and can be closed again.
+// handling could end the dialog: it stays open and can be closed again. Otherwise a run under way
+// ends here, without an output file, and nothing of it starts afterwards.
 void CHitmapperDlg::OnClose() {
     SaveSettings();
+    CancelRun();
 }

@@ -1,6 +1,6 @@
 // The main dialog: it owns every list and text of a run. Its members are defined in the folders
 // of their subsystems (run/, analysis/, breakpoints/, app/). Everything runs on the dialog's
-// thread except WorkerLoop and what it calls, which run on the worker thread.
+// thread; the worker (run/comparer_worker.h) and the prefetch belong to it and end with it.
 #ifndef HITMAPPER_APP_HITMAPPERDLG_H_
 #define HITMAPPER_APP_HITMAPPERDLG_H_
 
@@ -15,6 +15,7 @@
 #include "breakpoints/breakpoint_xml_data.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
+#include "run/comparer_worker.h"
 #include "run/pair_prefetch.h"
 #include "run/status_dialog.h"
 
@@ -30,13 +31,11 @@ class CHitmapperDlg : public platform::Dialog {
     void OnGenerateBreakpoints();
     void ReadVersionFields();
 
-    // The worker thread's loop; it starts one pair per kWorkerNextPair (worker thread).
-    void WorkerLoop();
     std::string GetBeforeFile(std::int32_t index);
     std::string GetAfterFile(std::int32_t index);
     bool MakeRelativePath(std::string slnFolder, std::string afterPath, std::string& relPath);
-    // The seven options, read through the controls for every pair: a list gives its position or -1,
-    // a check box 1 or 0 (worker thread).
+    // The seven options, read from the controls as each pair is handed out: a list gives its
+    // position or -1, a check box 1 or 0.
     std::int32_t GetWhitespaceMode();
     std::int32_t GetIgnoreCase();
     std::int32_t GetIgnoreBlankLines();
@@ -45,8 +44,10 @@ class CHitmapperDlg : public platform::Dialog {
     std::int32_t GetDiffAlgorithm();
     std::int32_t GetIndentHeuristic();
 
-    // The abort button: m_Abort is set by the status dialog; this wakes a worker waiting on a
-    // comparer that does not finish.
+    // The 1-based number of the pair whose comparison is under way, 0 when none is.
+    std::int32_t PairUnderWay() const;
+    // The user gave up waiting for the pair under way after an abort: its comparer is ended, the
+    // run finishes without it and the user is told which pair was left out.
     void SignalAbort();
 
     // Inputs around a run: the sixteen input controls; the two lists and 1008 are left alone.
@@ -100,16 +101,20 @@ class CHitmapperDlg : public platform::Dialog {
     std::vector<DiffInfo> m_BeforeDiffRanges;
     std::vector<DiffInfo> m_AfterDiffRanges;
 
-    // Run state beyond the counters: whether a run is under way, the last pair whose completion
-    // was handled, and the event that wakes the worker on abort.
+    // Run state beyond the counters. Every run has its own number; a report or message of another
+    // run is never applied. m_RunStarted: the run's own start message has been handled.
     bool m_RunActive = false;
+    bool m_RunStarted = false;
+    std::uint32_t m_RunId = 0;
     std::int32_t m_CompletedPair = 0;
-    platform::Event m_AbortEvent;
     // The comparer: DuomatchU_Tool.exe in Hitmapper's own folder, never one found by searching.
     std::string m_ComparerPath;
-    // Which pairs of the run hold equal files, found ahead of the worker. Replaced only between
-    // runs, while the worker is idle.
+    // Which pairs of the run hold equal files, found ahead of the worker; it lives as long as its run.
     std::unique_ptr<PairPrefetch> m_Prefetch;
+    // The worker thread, started at the first paint; null when it could not be started.
+    std::unique_ptr<ComparerWorker> m_Worker;
+    // How long after an abort the status window waits before it offers to stop the comparer now.
+    unsigned m_StopOfferMilliseconds = 3000;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,19 +130,23 @@ class CHitmapperDlg : public platform::Dialog {
     // The run coordinator's handlers (dialog's thread).
     void OnBeforeRange(WPARAM first, LPARAM last);
     void OnAfterRange(WPARAM first, LPARAM last);
-    void OnAdvanceRun();
-    void OnComparerExited(std::int32_t pair, unsigned long exitCode);
-    void OnComparerNotStarted(std::int32_t pair, unsigned long error);
-    void OnComparerStopped(std::int32_t pair);
+    void OnAdvanceRun(WPARAM wParam, LPARAM lParam);
+    void OnWorkerReport();
+    void OnWorkerFailed();
+    // The file update of the pair under way, then the next pair or the end of the run.
+    void CompletePair();
+    void Advance();
+    // Makes the next pair current and hands it to the worker.
+    void HandOutNextPair();
     // Ends the run: writes the output file (unless the run failed), enables the inputs again and
     // closes the status window. A write failure is reported after that.
     void FinishRun(bool writeOutput);
+    // Ends the run without an output file: its comparers are ended and nothing more starts.
+    void CancelRun();
     // Ends a run that cannot go on, with a message.
     void EndRunWithError(const std::string& text);
     // Shows a refused input and undoes what the generate command did to the dialog.
     void Refuse(const std::string& text);
-    // One pair on the worker thread: current pair, status, comparer (or none for equal files).
-    void StartNextPair();
     // The first paint that is not of the minimised window: defaults, settings, worker.
     void InitialiseAtFirstPaint();
 };
@@ -149,8 +158,5 @@ extern bool g_FirstPaint;
 // Pairs handed to the comparer so far in the run (the index of the next one), and pairs of the run.
 extern std::int32_t g_PairIndex;
 extern std::int32_t g_PairCount;
-
-// The worker thread's start routine: runs WorkerLoop of g_pMainDlg until the process ends.
-unsigned long __stdcall ThreadFunc(void* parameter);
 
 #endif  // HITMAPPER_APP_HITMAPPERDLG_H_

@@ -5,9 +5,11 @@
 #include <thread>
 
 #include "app/resource.h"
+#include "platform/fault_injection.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
-#include "run/messages.h"
+#include "protocol/messages.h"
 #include "testing/temp_folder.h"
 #include "testing/window_driver.h"
 
@@ -271,6 +273,20 @@ TEST_F(MainDialogTest, ASaveThatFailsIsReportedAndTheDialogStaysOpen) {
     EXPECT_NE(reported.find(m_Ini), std::string::npos) << reported;
     EXPECT_TRUE(openAfterReport);
     EXPECT_TRUE(testing_support::FileExists(m_Ini));
+}
+
+TEST_F(MainDialogTest, ASaveThatFailsPartWayKeepsTheSettingsFileAsItWas) {
+    const std::string previous = "1\n0\n0\n0\n0\n1\n0\n16\n2\n5\n1\nRun1\n";
+    testing_support::WriteBytes(m_Ini, previous);
+    {
+        CHitmapperDlg dialog;
+        Open(dialog);
+        dialog.SetItemText(IDC_MAIN_LABEL, "changed");
+        platform::faults::FailWritesAfter(5);
+        EXPECT_THROW(dialog.SaveSettings(), platform::FileError);
+        platform::faults::Reset();
+    }
+    EXPECT_EQ(testing_support::ReadAll(m_Ini), previous);
 }
 
 TEST_F(MainDialogTest, EnableInputsLeavesTheListsAndTheHeuristicBox) {

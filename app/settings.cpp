@@ -32,7 +32,7 @@ void CHitmapperDlg::SplitString(std::string text, std::vector<std::string>& list
 void CHitmapperDlg::LoadSettings() {
     std::string content;
     try {
-        platform::File file = platform::File::OpenForReading(SettingsPath(), platform::File::Share::kNone);
+        platform::File file = platform::File::OpenForReading(SettingsPath());
         content = file.ReadAll();
     } catch (const platform::FileError&) {
         // No settings yet (or none readable): the lists start at their first item.
@@ -67,7 +67,5 @@ void CHitmapperDlg::SaveSettings() {
     for (std::size_t i = 0; i < 5; ++i) {
         texts[i] = ItemText(kTextIds[i]);
     }
-    platform::File file = platform::File::Create(SettingsPath());
-    file.Write(FormatSettings(options, texts));
-    file.Close();
+    platform::WriteFileReplacing(SettingsPath(), FormatSettings(options, texts));
 }

@@ -18,8 +18,5 @@ bool ReadBreakpointXML(const std::string& path, std::vector<BreakpointXMLData>& 
 }
 
 void WriteBreakpointXML(const std::string& path, const std::vector<BreakpointXMLData>& list) {
-    std::string document = FormatBreakpointXML(list);
-    platform::File file = platform::File::Create(path);
-    file.Write(document);
-    file.Close();
+    platform::WriteFileReplacing(path, FormatBreakpointXML(list));
 }

@@ -12,7 +12,8 @@
 // the file holds no complete root element or is too large to hold in memory.
 bool ReadBreakpointXML(const std::string& path, std::vector<BreakpointXMLData>& list);
 
-// Creates (or empties) the file and writes the records in list order.
+// Writes the records in list order as the file's new content, in one step: when anything fails,
+// the file keeps its old content (which may be the input file of the same run).
 void WriteBreakpointXML(const std::string& path, const std::vector<BreakpointXMLData>& list);
 
 #endif  // HITMAPPER_BREAKPOINTS_BREAKPOINT_FILE_H_

@@ -13,7 +13,7 @@
 #include "comparer/command_line.h"
 #include "comparer/engine/diff.h"
 #include "platform/file.h"
-#include "run/messages.h"
+#include "protocol/messages.h"
 
 namespace {
 

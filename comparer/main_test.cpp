@@ -7,7 +7,7 @@
 
 #include "comparer/ui_texts.h"
 #include "platform/file_system.h"
-#include "run/messages.h"
+#include "protocol/messages.h"
 #include "testing/temp_folder.h"
 
 namespace {

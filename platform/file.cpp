@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/fault_injection.h"
+
 namespace platform {
 namespace {
 
@@ -37,7 +39,9 @@ std::string SystemErrorText(unsigned long code) {
 }
 
 File File::OpenForReading(const std::string& path, Share share) {
-    DWORD shareMode = share == Share::kRead ? FILE_SHARE_READ : 0;
+    DWORD shareMode = share == Share::kAll    ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                      : share == Share::kRead ? FILE_SHARE_READ
+                                              : 0;
     HANDLE handle =
         CreateFileA(path.c_str(), GENERIC_READ, shareMode, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -121,6 +125,9 @@ void File::Write(const void* data, std::size_t count) {
     while (count > 0) {
         DWORD piece = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
         DWORD written = 0;
+        if (!faults::WriteMayGo(piece)) {
+            ThrowFor(m_Path, ERROR_DISK_FULL);
+        }
         if (!WriteFile(m_Handle, in, piece, &written, nullptr)) {
             Fail();
         }
@@ -149,6 +156,40 @@ void File::Close() {
     if (m_Handle != INVALID_HANDLE_VALUE && m_Handle != nullptr) {
         CloseHandle(m_Handle);
         m_Handle = INVALID_HANDLE_VALUE;
+    }
+}
+
+void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    // The folder part ends at the last backslash that is not the second byte of a two-byte character.
+    std::size_t folderEnd = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+            ++i;
+        } else if (path[i] == '\\' || path[i] == '/') {
+            folderEnd = i + 1;
+        }
+    }
+    std::string folder = folderEnd == 0 ? std::string(".") : path.substr(0, folderEnd);
+    char temporary[MAX_PATH + 16];
+    if (GetTempFileNameA(folder.c_str(), "hm", 0, temporary) == 0) {
+        ThrowFor(path, GetLastError());
+    }
+    try {
+        File file(temporary,
+                  CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.m_Handle == INVALID_HANDLE_VALUE) {
+            ThrowFor(path, GetLastError());
+        }
+        file.Write(bytes);
+        // On the disk before it takes the old file's place, so that a crash never leaves a short file.
+        file.Flush();
+        file.Close();
+        if (!MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            ThrowFor(path, GetLastError());
+        }
+    } catch (const FileError& error) {
+        DeleteFileA(temporary);
+        throw FileError(path, error.Code(), error.Reason());
     }
 }
 

@@ -30,12 +30,16 @@ class FileError : public std::runtime_error {
 // The system's text for a Win32 error code, without the trailing line break.
 std::string SystemErrorText(unsigned long code);
 
+void WriteFileReplacing(const std::string& path, std::string_view bytes);
+
 class File {
   public:
-    enum class Share { kNone, kRead };
+    // kAll lets others read, write, rename and delete the file while we read it: an editor that
+    // saves a file of the tree at that moment must not fail because of us.
+    enum class Share { kNone, kRead, kAll };
 
     // Opens an existing file for reading.
-    static File OpenForReading(const std::string& path, Share share = Share::kRead);
+    static File OpenForReading(const std::string& path, Share share = Share::kAll);
     // Creates the file for writing, or empties an existing one; others may not open it meanwhile.
     static File Create(const std::string& path);
     // Opens the file for writing at its end, creating it empty when missing; others may not open it
@@ -63,12 +67,18 @@ class File {
     void Close();
 
   private:
+    friend void WriteFileReplacing(const std::string& path, std::string_view bytes);
     File(std::string path, void* handle) : m_Path(std::move(path)), m_Handle(handle) {}
     [[noreturn]] void Fail() const;
 
     std::string m_Path;
     void* m_Handle;
 };
+
+// Replaces the file's content in one step: the bytes go to a new file in the same folder, which
+// then takes the place of the old one. On any failure the old file is left as it was, the new one
+// is removed, and FileError names the target path.
+void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace platform
 

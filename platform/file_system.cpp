@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/fault_injection.h"
 #include "platform/file.h"
 
 namespace platform {
@@ -45,7 +46,16 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         }
         entries.push_back({std::move(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                            (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+        if (faults::ListingFails(folder)) {
+            SetLastError(ERROR_NETNAME_DELETED);
+            break;
+        }
     } while (FindNextFileA(find.Get(), &entry));
+    // A listing ends only with "no more files"; anything else (a network drive that went away)
+    // would leave files out without a word.
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        throw FolderNotFound(folder);
+    }
     return entries;
 }
 
@@ -74,7 +84,12 @@ bool IsDirectory(const std::string& path) {
     return PathIsDirectoryA(path.c_str()) != FALSE;
 }
 
-bool SameContent(const std::string& a, const std::string& b) {
+bool IsFile(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool SameContent(const std::string& a, const std::string& b, const std::atomic<bool>* stop) {
     try {
         File fileA = File::OpenForReading(a);
         File fileB = File::OpenForReading(b);
@@ -83,6 +98,7 @@ bool SameContent(const std::string& a, const std::string& b) {
         std::string bufferA(static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 20)), '\0');
         std::string bufferB(bufferA.size(), '\0');
         while (left > 0) {
+            if (stop != nullptr && stop->load()) return false;
             std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(left, bufferA.size()));
             if (fileA.Read(bufferA.data(), piece) != piece || fileB.Read(bufferB.data(), piece) != piece ||
                 std::memcmp(bufferA.data(), bufferB.data(), piece) != 0) {

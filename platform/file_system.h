@@ -2,6 +2,7 @@
 #ifndef HITMAPPER_PLATFORM_FILE_SYSTEM_H_
 #define HITMAPPER_PLATFORM_FILE_SYSTEM_H_
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -28,7 +29,8 @@ struct FolderEntry {
 };
 
 // The entries of a folder ("." and ".." left out) in the order the file system returns them.
-// folder must end with a backslash. Throws FolderNotFound when the folder cannot be opened.
+// folder must end with a backslash. Throws FolderNotFound when the folder cannot be opened or its
+// listing breaks off before the end.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 
 // What makes a folder the same folder whatever path reaches it, links and junctions included.
@@ -41,9 +43,12 @@ std::optional<FolderIdentity> IdentifyFolder(const std::string& folder);
 // The file system's own existence tests: letter case does not count, a folder also exists.
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+// True for an existing file that is not a folder.
+bool IsFile(const std::string& path);
 
-// True when both files can be read and hold the same bytes.
-bool SameContent(const std::string& a, const std::string& b);
+// True when both files can be read and hold the same bytes. Gives up (false) between pieces once
+// *stop is true.
+bool SameContent(const std::string& a, const std::string& b, const std::atomic<bool>* stop = nullptr);
 
 // The folder of the running executable, ending with a backslash.
 std::string ExecutableFolder();

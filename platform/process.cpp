@@ -2,17 +2,33 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
+
+#include "platform/fault_injection.h"
 
 namespace platform {
 
-unsigned long StartThread(ThreadRoutine routine, void* parameter, unsigned long stackSize) {
+Thread::~Thread() {
+    Join();
+}
+
+bool Thread::Start(ThreadRoutine routine, void* parameter, unsigned long stackSize) {
+    if (m_Handle != nullptr || faults::ThreadStartFails()) return false;
     DWORD id = 0;
     HANDLE thread =
         CreateThread(nullptr, stackSize, reinterpret_cast<LPTHREAD_START_ROUTINE>(routine), parameter, 0, &id);
-    if (thread == nullptr) return 0;
-    CloseHandle(thread);
-    return id;
+    if (thread == nullptr) return false;
+    m_Handle = thread;
+    m_Id = id;
+    return true;
+}
+
+void Thread::Join() {
+    if (m_Handle == nullptr) return;
+    WaitForSingleObject(m_Handle, INFINITE);
+    CloseHandle(m_Handle);
+    m_Handle = nullptr;
 }
 
 Event::Event() : m_Handle(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
@@ -43,21 +59,27 @@ bool Process::StartHidden(const std::string& program, const std::string& command
         return false;
     }
     CloseHandle(info.hThread);
-    if (process.m_Handle != nullptr) CloseHandle(process.m_Handle);
+    process = Process();
     process.m_Handle = info.hProcess;
     return true;
+}
+
+Process::Process(Process&& other) noexcept : m_Handle(std::exchange(other.m_Handle, nullptr)) {}
+
+Process& Process::operator=(Process&& other) noexcept {
+    if (this != &other) {
+        if (m_Handle != nullptr) CloseHandle(m_Handle);
+        m_Handle = std::exchange(other.m_Handle, nullptr);
+    }
+    return *this;
 }
 
 Process::~Process() {
     if (m_Handle != nullptr) CloseHandle(m_Handle);
 }
 
-Process::Wait Process::WaitForExit(const Event* event, unsigned long milliseconds) {
-    HANDLE handles[2] = {m_Handle, event != nullptr ? event->Handle() : nullptr};
-    DWORD result = WaitForMultipleObjects(event != nullptr ? 2 : 1, handles, FALSE, milliseconds);
-    if (result == WAIT_OBJECT_0) return Wait::kExited;
-    if (result == WAIT_OBJECT_0 + 1) return Wait::kEvent;
-    return Wait::kTimeout;
+bool Process::HasExited() const {
+    return m_Handle == nullptr || WaitForSingleObject(m_Handle, 0) == WAIT_OBJECT_0;
 }
 
 unsigned long Process::ExitCode() const {
@@ -67,6 +89,7 @@ unsigned long Process::ExitCode() const {
 }
 
 void Process::Terminate() {
+    if (m_Handle == nullptr) return;
     TerminateProcess(m_Handle, 1);
     WaitForSingleObject(m_Handle, INFINITE);
 }

@@ -1,4 +1,4 @@
-// Worker threads, events and hidden child processes, each with an owning type.
+// Threads, events and hidden child processes, each with an owning type.
 #ifndef HITMAPPER_PLATFORM_PROCESS_H_
 #define HITMAPPER_PLATFORM_PROCESS_H_
 
@@ -8,9 +8,28 @@ namespace platform {
 
 using ThreadRoutine = unsigned long(__stdcall*)(void*);
 
-// Starts a thread running routine(parameter) with the given initial stack commit; the thread is
-// not joined and ends with the process. Returns its identifier, 0 when it could not be created.
-unsigned long StartThread(ThreadRoutine routine, void* parameter, unsigned long stackSize);
+// A thread that belongs to the object holding it: the destructor waits for it to end, so the
+// owner must first make it leave (post it a quit message, set an event).
+class Thread {
+  public:
+    Thread() = default;
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+    ~Thread();
+
+    // Starts routine(parameter) with the given initial stack commit. False when the system cannot
+    // create the thread.
+    bool Start(ThreadRoutine routine, void* parameter, unsigned long stackSize);
+    // The system's identifier, 0 when not started.
+    unsigned long Id() const { return m_Id; }
+    bool Started() const { return m_Handle != nullptr; }
+    // Waits for the thread to end; does nothing when it was not started or has been joined.
+    void Join();
+
+  private:
+    void* m_Handle = nullptr;
+    unsigned long m_Id = 0;
+};
 
 // A manual-reset event.
 class Event {
@@ -29,21 +48,23 @@ class Event {
 
 class Process {
   public:
-    enum class Wait { kExited, kEvent, kTimeout };
-
     // Starts program (a full path; nothing is searched) with the command line, its window hidden.
     // Returns false and the system's error code when it cannot be started.
     static bool StartHidden(const std::string& program, const std::string& commandLine, Process& process,
                             unsigned long& error);
 
     Process() = default;
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process();
 
-    // Waits for the process to end, for the event (when given) or for the time-out in milliseconds.
-    Wait WaitForExit(const Event* event, unsigned long milliseconds);
+    // The process handle, to wait on; null when there is no process.
+    void* Handle() const { return m_Handle; }
+    bool HasExited() const;
     unsigned long ExitCode() const;
+    // Ends the process and waits until it is gone, so it posts nothing more.
     void Terminate();
 
   private:

@@ -1,14 +1,22 @@
 // A stand-in for DuomatchU_Tool.exe in run tests. It takes the same command line and behaves as
-// the variable HITMAPPER_STAND_IN says: "one" reports the block (0,0)/(0,0) and completes; "slow"
-// does that after 300 ms; "fail" reports a block and ends with exit code 3 without completing;
-// "hang" never finishes. With HITMAPPER_STAND_IN_RECORD set it appends its command line there.
+// the variable HITMAPPER_STAND_IN says:
+//   one           reports the block (0,0)/(0,0), completes and ends (the default)
+//   slow          does that after 300 ms
+//   gate          does that once the event named by kStandInGate is set (at most a minute later)
+//   fail          reports a block and ends with exit code 3 without completing
+//   hang          never finishes (ends by itself after a minute)
+//   linger        completes, then stays for a minute
+//   linger-short  completes, then stays for two seconds
+//   complete-then-fail  completes, then ends with exit code 3
+// With HITMAPPER_STAND_IN_RECORD set it appends its command line there.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "run/messages.h"
+#include "protocol/messages.h"
+#include "run/comparer_stand_in.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const char* mode = std::getenv("HITMAPPER_STAND_IN");
@@ -22,13 +30,22 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (__argc != 11) return 2;
     HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(std::strtoll(__argv[3], nullptr, 10)));
     if (behaviour == "hang") {
-        Sleep(20000);
+        Sleep(60000);
         return 5;
     }
     if (behaviour == "slow") Sleep(300);
+    if (behaviour == "gate") {
+        if (HANDLE gate = OpenEventA(SYNCHRONIZE, FALSE, kStandInGate)) {
+            WaitForSingleObject(gate, 60000);
+            CloseHandle(gate);
+        }
+    }
     PostMessageA(window, kMainBeforeRange, 0, 0);
     PostMessageA(window, kMainAfterRange, 0, 0);
     if (behaviour == "fail") return 3;
     PostMessageA(window, kMainAdvanceRun, 0, 0);
+    if (behaviour == "linger") Sleep(60000);
+    if (behaviour == "linger-short") Sleep(2000);
+    if (behaviour == "complete-then-fail") return 3;
     return 0;
 }

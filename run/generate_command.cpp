@@ -7,8 +7,8 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "protocol/messages.h"
 #include "run/comparer_command.h"
-#include "run/messages.h"
 #include "run/run_log.h"
 #include "run/ui_texts.h"
 
@@ -58,6 +58,7 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
         }
     }
     if (problem.empty() && !platform::PathExists(m_ComparerPath)) problem = kComparerMissing + m_ComparerPath;
+    if (problem.empty() && !m_Worker) problem = kWorkerNotStarted;
     if (!problem.empty()) {
         Refuse(problem);
         return;
@@ -78,7 +79,6 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
             return;
         }
         MakeFilePairs();
-        m_Prefetch.reset();
         m_Prefetch = std::make_unique<PairPrefetch>(m_BeforeFiles, m_AfterFiles);
     } catch (const platform::FolderNotFound& error) {
         Refuse(kFolderNotListed + error.Folder());
@@ -91,13 +91,14 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     g_PairIndex = 0;
     m_Abort = false;
     m_CompletedPair = 0;
-    m_AbortEvent.Reset();
+    ++m_RunId;
     m_RunActive = true;
+    m_RunStarted = false;
     PostAndLog(m_StatusDialog.Handle(), kStatusPairCount, static_cast<std::uintptr_t>(g_PairCount),
                "->StatusDialog WM_APP + 2");
     m_OutputBreakpoints.clear();
     ReadVersionFields();
-    PostAndLog(Handle(), kMainAdvanceRun, 0, "->WindowProc WM_APP + 3");
+    PostAndLog(Handle(), kMainAdvanceRun, kRunStartTag, "->WindowProc WM_APP + 3", static_cast<std::intptr_t>(m_RunId));
 }
 
 void CHitmapperDlg::Refuse(const std::string& text) {
@@ -113,8 +114,4 @@ void CHitmapperDlg::ReadVersionFields() {
     m_TextPositionVersion = ItemText(IDC_MAIN_TEXT_POSITION_VERSION);
     m_AddressLocationVersion = ItemText(IDC_MAIN_ADDRESS_LOCATION_VERSION);
     m_BreakpointLabel = ItemText(IDC_MAIN_LABEL);
-}
-
-void CHitmapperDlg::SignalAbort() {
-    m_AbortEvent.Set();
 }

@@ -21,6 +21,8 @@ PairPrefetch::Content PairPrefetch::Known(std::size_t pair) const {
 
 void PairPrefetch::Run() {
     for (std::size_t i = 0; i < m_BeforeFiles.size() && !m_Stop; ++i) {
-        m_Content[i] = platform::SameContent(m_BeforeFiles[i], m_AfterFiles[i]) ? Content::kSame : Content::kDifferent;
+        bool same = platform::SameContent(m_BeforeFiles[i], m_AfterFiles[i], &m_Stop);
+        if (m_Stop) return;  // an answer cut short by the stop is no answer
+        m_Content[i] = same ? Content::kSame : Content::kDifferent;
     }
 }

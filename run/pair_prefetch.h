@@ -16,7 +16,7 @@ class PairPrefetch {
     PairPrefetch(std::vector<std::string> beforeFiles, std::vector<std::string> afterFiles);
     PairPrefetch(const PairPrefetch&) = delete;
     PairPrefetch& operator=(const PairPrefetch&) = delete;
-    // Stops the thread and waits for it.
+    // Stops the thread and waits for it; a file being read is given up between two pieces.
     ~PairPrefetch();
 
     enum class Content { kUnknown, kSame, kDifferent };

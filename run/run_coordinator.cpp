@@ -5,7 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/message_box.h"
-#include "run/messages.h"
+#include "protocol/messages.h"
 #include "run/run_log.h"
 #include "run/ui_texts.h"
 
@@ -23,16 +23,13 @@ LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             OnAfterRange(wParam, lParam);
             break;
         case kMainAdvanceRun:
-            OnAdvanceRun();
+            OnAdvanceRun(wParam, lParam);
             break;
-        case kMainComparerExited:
-            OnComparerExited(static_cast<std::int32_t>(wParam), static_cast<unsigned long>(lParam));
+        case kMainWorkerReport:
+            OnWorkerReport();
             break;
-        case kMainComparerNotStarted:
-            OnComparerNotStarted(static_cast<std::int32_t>(wParam), static_cast<unsigned long>(lParam));
-            break;
-        case kMainComparerStopped:
-            OnComparerStopped(static_cast<std::int32_t>(wParam));
+        case kMainWorkerFailed:
+            OnWorkerFailed();
             break;
         case WM_CLOSE:
             OnClose();
@@ -43,58 +40,109 @@ LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return platform::Dialog::WindowProc(message, wParam, lParam);
 }
 
-// Range messages carry 32-bit line numbers, taken as they are.
+// Range messages carry 32-bit line numbers, taken as they are. Only a comparer of the pair under
+// way can be talking.
 void CHitmapperDlg::OnBeforeRange(WPARAM first, LPARAM last) {
+    if (PairUnderWay() == 0) return;
     m_BeforeDiffRanges.push_back({static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)});
 }
 
 void CHitmapperDlg::OnAfterRange(WPARAM first, LPARAM last) {
+    if (PairUnderWay() == 0) return;
     m_AfterDiffRanges.push_back({static_cast<std::int32_t>(first), static_cast<std::int32_t>(last)});
 }
 
-void CHitmapperDlg::OnAdvanceRun() {
+std::int32_t CHitmapperDlg::PairUnderWay() const {
+    return m_RunActive && m_RunStarted && g_PairIndex != m_CompletedPair ? g_PairIndex : 0;
+}
+
+void CHitmapperDlg::OnAdvanceRun(WPARAM wParam, LPARAM lParam) {
     if (!m_RunActive) {
         return;  // a late completion of a run that has already ended
     }
-    if (g_PairIndex != 0) {
-        UpdateFileBreakpoints();
-        m_CompletedPair = g_PairIndex;
+    bool startMessage = wParam == kRunStartTag;
+    if (!m_RunStarted) {
+        // Until its own start message, whatever completion arrives belongs to an earlier run.
+        if (!startMessage || static_cast<std::uint32_t>(lParam) != m_RunId) return;
+        m_RunStarted = true;
+        Advance();
+        return;
     }
+    if (startMessage || PairUnderWay() == 0) {
+        return;  // exactly one completion counts for each pair
+    }
+    CompletePair();
+}
+
+void CHitmapperDlg::CompletePair() {
+    UpdateFileBreakpoints();
+    m_CompletedPair = g_PairIndex;
+    Advance();
+}
+
+void CHitmapperDlg::Advance() {
     if (g_PairIndex < g_PairCount && !m_Abort) {
-        PostThreadAndLog(m_ThreadId, kWorkerNextPair, "->ThreadFunc WM_APP + 1");
+        HandOutNextPair();
     } else {
         FinishRun(true);
     }
 }
 
-void CHitmapperDlg::OnComparerExited(std::int32_t pair, unsigned long exitCode) {
-    if (!m_RunActive || pair == m_CompletedPair) {
-        return;  // the comparer reported its completion before it ended
+void CHitmapperDlg::OnWorkerReport() {
+    if (!m_Worker) return;
+    for (const WorkerReport& report : m_Worker->TakeReports()) {
+        // Reports of another run, or of a pair whose completion has come, change nothing.
+        if (!m_RunActive || report.run != m_RunId || report.pair != PairUnderWay()) continue;
+        char text[2048];
+        switch (report.kind) {
+            case WorkerReport::Kind::kSameContent:
+                CompletePair();  // equal bytes: what a comparer finding no block would report
+                break;
+            case WorkerReport::Kind::kExited:
+                // Every message the comparer posted came before this report, and none was the completion.
+                std::snprintf(text, sizeof text, kComparerFailed, report.code, GetBeforeFile(report.pair - 1).c_str(),
+                              GetAfterFile(report.pair - 1).c_str());
+                EndRunWithError(text);
+                break;
+            case WorkerReport::Kind::kNotStarted:
+                std::snprintf(text, sizeof text, kComparerNotStarted, GetBeforeFile(report.pair - 1).c_str(),
+                              GetAfterFile(report.pair - 1).c_str(), platform::SystemErrorText(report.code).c_str());
+                EndRunWithError(text);
+                break;
+            case WorkerReport::Kind::kStopped:
+                // The user gave up on this pair after an abort: the run ends as an abort does,
+                // without it, and says so.
+                std::snprintf(text, sizeof text, kPairLeftOut, GetBeforeFile(report.pair - 1).c_str(),
+                              GetAfterFile(report.pair - 1).c_str());
+                FinishRun(true);
+                platform::ShowMessage(Handle(), text);
+                break;
+        }
     }
-    // Every message the comparer posted came before this one, and none was the completion.
-    char text[2048];
-    std::snprintf(text, sizeof text, kComparerFailed, exitCode, GetBeforeFile(pair - 1).c_str(),
-                  GetAfterFile(pair - 1).c_str());
-    EndRunWithError(text);
 }
 
-void CHitmapperDlg::OnComparerNotStarted(std::int32_t pair, unsigned long error) {
+void CHitmapperDlg::SignalAbort() {
+    if (m_Worker && PairUnderWay() != 0) m_Worker->StopNow(m_RunId, PairUnderWay());
+}
+
+void CHitmapperDlg::OnWorkerFailed() {
+    platform::ShowMessage(Handle(), kWorkerNotStarted);
+}
+
+void CHitmapperDlg::CancelRun() {
     if (!m_RunActive) return;
-    char text[2048];
-    std::snprintf(text, sizeof text, kComparerNotStarted, GetBeforeFile(pair - 1).c_str(),
-                  GetAfterFile(pair - 1).c_str(), platform::SystemErrorText(error).c_str());
-    EndRunWithError(text);
-}
-
-// The abort button ended a comparer that did not finish: the run ends as an abort does, with the
-// pairs completed before it.
-void CHitmapperDlg::OnComparerStopped(std::int32_t pair) {
-    if (!m_RunActive || pair == m_CompletedPair) return;
-    FinishRun(true);
+    m_RunActive = false;
+    if (m_Worker) m_Worker->EndRun(m_RunId);
+    m_Prefetch.reset();
+    FlushLog();
+    m_StatusDialog.DestroyWindow();
 }
 
 void CHitmapperDlg::FinishRun(bool writeOutput) {
     m_RunActive = false;
+    // Comparers of the run that completed but linger are ended; nothing of the run goes on.
+    if (m_Worker) m_Worker->EndRun(m_RunId);
+    m_Prefetch.reset();
     FlushLog();
     std::exception_ptr failure;
     if (writeOutput) {

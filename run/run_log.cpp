@@ -113,9 +113,10 @@ void FlushLog() {
     Writer().Flush();
 }
 
-void PostAndLog(void* window, unsigned message, std::uintptr_t wParam, const std::string& logString) {
+void PostAndLog(void* window, unsigned message, std::uintptr_t wParam, const std::string& logString,
+                std::intptr_t lParam) {
     std::lock_guard<std::mutex> guard(Writer().Lock());
-    PostMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(wParam), 0);
+    PostMessageA(static_cast<HWND>(window), message, static_cast<WPARAM>(wParam), static_cast<LPARAM>(lParam));
     Writer().Add(logString);
 }
 

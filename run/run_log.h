@@ -15,7 +15,8 @@ void FlushLog();
 
 // Every message that drives a run is posted here and then logged, so the two cannot drift apart.
 // window and thread are Win32 handles and identifiers.
-void PostAndLog(void* window, unsigned message, std::uintptr_t wParam, const std::string& logString);
+void PostAndLog(void* window, unsigned message, std::uintptr_t wParam, const std::string& logString,
+                std::intptr_t lParam = 0);
 void PostThreadAndLog(unsigned long thread, unsigned message, const std::string& logString);
 
 #endif  // HITMAPPER_RUN_RUN_LOG_H_

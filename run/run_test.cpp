@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 #include "app/hitmapperdlg.h"
 #include "app/resource.h"
 #include "breakpoints/breakpoint_xml_reader.h"
+#include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "protocol/messages.h"
+#include "run/comparer_stand_in.h"
 #include "run/ui_texts.h"
+#include "testing/processes.h"
 #include "testing/temp_folder.h"
 #include "testing/window_driver.h"
 
@@ -90,21 +95,50 @@ class RunTest : public testing_support::WorkingFolderTest {
         g_pMainDlg = nullptr;
         g_StatusTexts.clear();
         m_Hook = SetWindowsHookExA(WH_CALLWNDPROC, WatchStatusTexts, nullptr, GetCurrentThreadId());
-        m_Dialog = std::make_unique<CHitmapperDlg>();
-        ASSERT_TRUE(m_Dialog->Create(nullptr));
-        ASSERT_TRUE(PumpUntil([&] { return g_pMainDlg == m_Dialog.get(); }));
         m_Boxes = std::make_unique<testing_support::MessageBoxAnswerer>(GetCurrentThreadId(), "Hitmapper");
+        OpenDialog();
+        // Released one pair at a time by Release(); a stand-in in "gate" mode waits for it.
+        m_Gate = CreateEventA(nullptr, FALSE, FALSE, kStandInGate);
     }
 
     void TearDown() override {
-        m_Boxes.reset();
         m_Dialog.reset();
+        m_Boxes.reset();
+        CloseHandle(m_Gate);
+        platform::faults::Reset();
         UnhookWindowsHookEx(m_Hook);
         testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
         WorkingFolderTest::TearDown();
     }
 
+    // A new main dialog, as at a start of the program, once its first paint has come.
+    void OpenDialog() {
+        m_Dialog.reset();
+        g_FirstPaint = true;
+        g_pMainDlg = nullptr;
+        m_Dialog = std::make_unique<CHitmapperDlg>();
+        ASSERT_TRUE(m_Dialog->Create(nullptr));
+        ASSERT_TRUE(PumpUntil([&] { return g_pMainDlg == m_Dialog.get(); }));
+    }
+
     CHitmapperDlg& Dialog() { return *m_Dialog; }
+
+    // Lets one stand-in in "gate" mode complete.
+    void Release() { SetEvent(m_Gate); }
+
+    void PressGenerate() { SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0); }
+    void PressStatusButton() {
+        HWND status = Dialog().m_StatusDialog.Handle();
+        SendMessageA(status, WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED), 0);
+    }
+    bool StatusShows(const std::string& text) {
+        return PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == text; });
+    }
+    std::size_t WrittenBreakpoints(const std::string& name) {
+        std::vector<BreakpointXMLData> written;
+        EXPECT_TRUE(ParseBreakpointXML(ReadAll(name), written));
+        return written.size();
+    }
 
     void Fill(const std::string& before, const std::string& after, const std::string& sln, const std::string& input,
               const std::string& output) {
@@ -160,6 +194,7 @@ class RunTest : public testing_support::WorkingFolderTest {
     const std::string m_Ini = platform::ExecutableFolder() + "Hitmapper.ini";
     testing_support::FileSetAside m_IniAside{m_Ini};
     HHOOK m_Hook = nullptr;
+    HANDLE m_Gate = nullptr;
     std::unique_ptr<CHitmapperDlg> m_Dialog;
     std::unique_ptr<testing_support::MessageBoxAnswerer> m_Boxes;
 };
@@ -237,27 +272,32 @@ TEST_F(RunTest, OptionsReachTheCommandLine) {
 TEST_F(RunTest, AbortEndsTheRunAfterThePairUnderWay) {
     struct Row {
         const char* name;
-        const char* abortAt;
+        int abortAt;
         std::size_t breakpoints;
     } rows[] = {
-        {"in the middle: pairs 1 and 2 are kept", "現在の進捗：2／4", 2},
-        {"on the last pair: the same as without an abort", "現在の進捗：4／4", 4},
+        {"in the middle: pairs 1 and 2 are kept", 2, 2},
+        {"on the last pair: the same as without an abort", 4, 4},
     };
     WriteTrees(4);
-    UseStandIn("slow");
+    UseStandIn("gate");
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         g_StatusTexts.clear();
         Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-        SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0);
-        ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == row.abortAt; }));
-        HWND status = Dialog().m_StatusDialog.Handle();
-        SendMessageA(status, WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED), 0);
-        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(status, IDC_STATUS_ABORT)));
+        PressGenerate();
+        for (int pair = 1; pair < row.abortAt; ++pair) {
+            ASSERT_TRUE(StatusShows("現在の進捗：" + std::to_string(pair) + "／4"));
+            Release();
+        }
+        // The pair under way is held until after the abort.
+        ASSERT_TRUE(StatusShows("現在の進捗：" + std::to_string(row.abortAt) + "／4"));
+        PressStatusButton();
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Dialog().m_StatusDialog.Handle(), IDC_STATUS_ABORT)));
+        EXPECT_EQ(g_StatusTexts.back(), "比較の完了待ち：" + std::to_string(row.abortAt) + "／4");
+        Release();
         ASSERT_TRUE(WaitForIdle());
-        std::vector<BreakpointXMLData> written;
-        ASSERT_TRUE(ParseBreakpointXML(ReadAll("out.xml"), written));
-        EXPECT_EQ(written.size(), row.breakpoints);
+        EXPECT_EQ(WrittenBreakpoints("out.xml"), row.breakpoints);
+        EXPECT_EQ(Dialog().m_Prefetch, nullptr);  // nothing of the run reads on
     }
 }
 
@@ -287,31 +327,185 @@ TEST_F(RunTest, AComparerThatEndsWithoutCompletionEndsTheRunWithAMessage) {
     EXPECT_EQ(LogTexts().size(), 5u);  // the start, then pair 1 only
 }
 
-TEST_F(RunTest, AbortEndsAComparerThatNeverFinishes) {
+TEST_F(RunTest, AbortWaitsForThePairHoweverLongItTakes) {
+    WriteTrees(1);
+    UseStandIn("gate");
+    // An input breakpoint of the file stays too: the pair is completed, not dropped.
+    WriteBytes("in.xml", kHead + InputBlock(".\\f0.cpp", 3, "1") + kTail);
+    Dialog().m_StopOfferMilliseconds = 50;
+    Fill(PathOf("old\\"), PathOf("new\\"), "", PathOf("in.xml"), PathOf("out.xml"));
+    PressGenerate();
+    ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
+    PressStatusButton();
+    EXPECT_EQ(g_StatusTexts.back(), "比較の完了待ち：1／1");
+    // The offer to stop comes, but nothing decides for the user: the run waits on.
+    HWND button = GetDlgItem(Dialog().m_StatusDialog.Handle(), IDC_STATUS_ABORT);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(button) != FALSE; }));
+    EXPECT_EQ(testing_support::WindowText(button), "今すぐ停止");
+    EXPECT_TRUE(Dialog().m_RunActive);
+    Release();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_EQ(ReadAll("out.xml"), kHead + NewBlock(".\\f0.cpp", 0, "") + InputBlock(".\\f0.cpp", 3, "1") + kTail);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(RunTest, TheUserCanStopAComparerThatNeverFinishes) {
     WriteTrees(2);
     UseStandIn("hang");
+    Dialog().m_StopOfferMilliseconds = 50;
     Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-    SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0);
-    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == "現在の進捗：1／2"; }));
-    SendMessageA(Dialog().m_StatusDialog.Handle(), WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED), 0);
+    PressGenerate();
+    ASSERT_TRUE(StatusShows("現在の進捗：1／2"));
+    PressStatusButton();
+    HWND button = GetDlgItem(Dialog().m_StatusDialog.Handle(), IDC_STATUS_ABORT);
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(button) != FALSE; }));
+    PressStatusButton();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(ReadAll("out.xml"), std::string(kHead) + kTail);
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages()[0], "中断しました。次のペアは比較を終えていないため、出力に含まれていません。\n修正前：" +
+                                 PathOf("old\\f0.cpp") + "\n修正後：" + PathOf("new\\f0.cpp"));
+    EXPECT_EQ(testing_support::CountChildProcesses("comparer_stand_in.exe"), 0);
+}
+
+TEST_F(RunTest, ACompletedComparerThatNeverEndsDoesNotStallTheRun) {
+    WriteTrees(3);
+    UseStandIn("linger");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(WrittenBreakpoints("out.xml"), 3u);
+    EXPECT_EQ(LogTexts().size(), 3u + 2 * 3);
+    // The lingering comparers ended with their run.
+    EXPECT_EQ(testing_support::CountChildProcesses("comparer_stand_in.exe"), 0);
+}
+
+TEST_F(RunTest, NothingOfAnEarlierRunTouchesTheNextOne) {
+    WriteTrees(1);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    struct Row {
+        const char* name;
+        const char* standIn;
+        bool abort;
+    } rows[] = {
+        {"a comparer that lingers after its completion", "linger-short", false},
+        {"the same, with an abort in the next run", "linger-short", true},
+        {"a comparer that completes and then ends with an error", "complete-then-fail", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        UseStandIn(row.standIn);
+        ASSERT_TRUE(Generate());
+        // What a comparer of the finished run may still post: ranges and a completion.
+        PostMessageA(Dialog().Handle(), kMainBeforeRange, 5, 9);
+        PostMessageA(Dialog().Handle(), kMainAfterRange, 5, 9);
+        PostMessageA(Dialog().Handle(), kMainAdvanceRun, 0, 0);
+        DeleteFileA(PathOf("out.xml").c_str());
+        DeleteFileA(PathOf("LogFile.txt").c_str());
+        g_StatusTexts.clear();
+        PressGenerate();
+        if (row.abort) {
+            ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
+            PressStatusButton();
+        }
+        ASSERT_TRUE(WaitForIdle());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_EQ(ReadAll("out.xml"), kHead + NewBlock(".\\f0.cpp", 0, "") + kTail);
+        EXPECT_EQ(LogTexts().size(), 5u);
+    }
 }
 
 TEST_F(RunTest, CloseDuringARunSavesTheSettingsAndWritesNoOutput) {
     WriteTrees(1);
     UseStandIn("hang");
     Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-    SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED), 0);
-    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() == "現在の進捗：1／1"; }));
+    PressGenerate();
+    ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
     SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(testing_support::FileExists(m_Ini));
+    EXPECT_FALSE(Dialog().m_RunActive);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(Dialog().Handle()); }));
+    m_Dialog.reset();  // the worker has ended its comparer and is gone
+    EXPECT_EQ(testing_support::CountChildProcesses("comparer_stand_in.exe"), 0);
     EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
-    // Let the worker go: it ends the stand-in a moment after the abort signal.
-    Dialog().SignalAbort();
-    PumpUntil([] { return false; }, 3500);
+}
+
+TEST_F(RunTest, ClosingAtAnyMomentLeavesNothingRunning) {
+    WriteTrees(6);
+    WriteBytes("old\\same.cpp", "x\n");
+    WriteBytes("new\\same.cpp", "x\n");
+    std::mt19937 random(20261215);
+    for (const char* standIn : {"", "slow"}) {
+        SCOPED_TRACE(*standIn ? standIn : "the real comparer");
+        for (int round = 0; round < 50; ++round) {
+            SCOPED_TRACE(round);
+            OpenDialog();
+            if (*standIn) UseStandIn(standIn);
+            Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+            PressGenerate();
+            DWORD moment = random() % 400;
+            PumpUntil([] { return false; }, moment);
+            SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
+            m_Dialog.reset();
+            EXPECT_EQ(testing_support::CountChildProcesses("comparer_stand_in.exe"), 0);
+            EXPECT_EQ(testing_support::CountChildProcesses("DuomatchU_Tool.exe"), 0);
+        }
+    }
+    OpenDialog();
+}
+
+TEST_F(RunTest, AFailedWriteKeepsThePreviousOutput) {
+    WriteTrees(3);
+    WriteBytes("out.xml", "previous");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    platform::faults::FailWritesAfter(500);  // the disk fills up in the middle of the file
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_NE(Messages()[0].find(PathOf("out.xml")), std::string::npos) << Messages()[0];
+    EXPECT_EQ(ReadAll("out.xml"), "previous");
+    // No half-written file is left beside it.
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& entry : platform::ListFolder(Folder())) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"LogFile.txt", "new", "old", "out.xml"}));
+}
+
+TEST_F(RunTest, TheInputFileCanAlsoBeTheOutputFile) {
+    WriteBytes("old\\a.cpp", "a\nb\n");
+    WriteBytes("new\\a.cpp", "new\na\nb\n");
+    std::string input = kHead + InputBlock(".\\a.cpp", 1, "1") + kTail;
+    WriteBytes("in.xml", input);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", PathOf("in.xml"), PathOf("in.xml"));
+    ASSERT_TRUE(Generate());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadAll("in.xml"), kHead + NewBlock(".\\a.cpp", 0, "") + InputBlock(".\\a.cpp", 2, "1") + kTail);
+}
+
+TEST_F(RunTest, AFolderWhoseListingBreaksOffRefusesTheRun) {
+    WriteBytes("old\\sub\\a.cpp", "a\n");
+    WriteBytes("old\\sub\\b.cpp", "a\n");
+    testing_support::MakeFolder(PathOf("new"));
+    platform::faults::FailListingOf("old\\sub\\");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages()[0], "フォルダを読み取れません：" + PathOf("old\\sub\\"));
+    EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
+}
+
+TEST_F(RunTest, AWorkerThatCannotStartIsReportedAndRefusesEveryRun) {
+    platform::faults::FailThreadStarts(true);
+    OpenDialog();
+    platform::faults::FailThreadStarts(false);
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    const std::string text = "比較用のスレッドを開始できませんでした。ブレークポイントを生成できません。";
+    EXPECT_EQ(Messages()[0], text);
+    WriteTrees(1);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(PumpUntil([&] { return Messages().size() == 2; }));
+    EXPECT_EQ(Messages()[1], text);
+    EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
 }
 
 TEST_F(RunTest, RefusedInputsAreShownAndUndone) {

@@ -4,7 +4,7 @@
 
 #include "app/hitmapperdlg.h"
 #include "app/resource.h"
-#include "run/messages.h"
+#include "protocol/messages.h"
 #include "run/ui_texts.h"
 
 StatusDialog::StatusDialog() : platform::Dialog(IDD_STATUS) {}
@@ -12,6 +12,7 @@ StatusDialog::StatusDialog() : platform::Dialog(IDD_STATUS) {}
 namespace {
 
 constexpr UINT_PTR kRepaintTimer = 1;
+constexpr UINT_PTR kStopOfferTimer = 2;
 constexpr UINT kRepaintMilliseconds = 50;
 
 WNDPROC g_StaticProc = nullptr;
@@ -28,6 +29,8 @@ LRESULT CALLBACK QuietText(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 BOOL StatusDialog::OnInitDialog() {
+    m_Aborted = false;
+    m_StopOffered = false;
     WNDPROC previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(Item(IDC_STATUS_TEXT), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(QuietText)));
     if (previous != QuietText) g_StaticProc = previous;
@@ -38,7 +41,11 @@ BOOL StatusDialog::OnInitDialog() {
 void StatusDialog::UpdateStatusText() {
     char statusString[128];
     std::snprintf(statusString, sizeof statusString, kStatusFormat, m_Current, m_Total);
-    SetItemText(IDC_STATUS_TEXT, statusString);
+    ShowText(statusString);
+}
+
+void StatusDialog::ShowText(const char* text) {
+    SetItemText(IDC_STATUS_TEXT, text);
     if (!m_RepaintDue) {
         m_RepaintDue = true;
         SetTimer(Handle(), kRepaintTimer, kRepaintMilliseconds, nullptr);
@@ -69,6 +76,9 @@ LRESULT StatusDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 KillTimer(Handle(), kRepaintTimer);
                 m_RepaintDue = false;
                 InvalidateRect(Item(IDC_STATUS_TEXT), nullptr, TRUE);
+            } else if (wParam == kStopOfferTimer) {
+                KillTimer(Handle(), kStopOfferTimer);
+                OnStopOffer();
             }
             break;
         default:
@@ -86,7 +96,27 @@ bool StatusDialog::OnCommand(int controlId, int notifyCode) {
 }
 
 void StatusDialog::OnAbort() {
-    g_pMainDlg->m_Abort = true;
-    g_pMainDlg->SignalAbort();
     EnableItem(IDC_STATUS_ABORT, false);
+    if (m_StopOffered) {
+        g_pMainDlg->SignalAbort();
+        return;
+    }
+    m_Aborted = true;
+    g_pMainDlg->m_Abort = true;
+    std::int32_t pair = g_pMainDlg->PairUnderWay();
+    if (pair != 0) {
+        // The run ends when this pair completes, however long that takes.
+        char text[128];
+        std::snprintf(text, sizeof text, kStatusWaitingFormat, pair, m_Total);
+        ShowText(text);
+        SetTimer(Handle(), kStopOfferTimer, g_pMainDlg->m_StopOfferMilliseconds, nullptr);
+    }
+}
+
+// Still waiting: the user may give up on the pair; it is then left out of the output.
+void StatusDialog::OnStopOffer() {
+    if (!m_Aborted || g_pMainDlg->PairUnderWay() == 0) return;
+    m_StopOffered = true;
+    SetItemText(IDC_STATUS_ABORT, kStopNowText);
+    EnableItem(IDC_STATUS_ABORT, true);
 }

@@ -1,5 +1,5 @@
 // The progress window of a run: "pair started of pairs" and the abort button. Driven by posted
-// messages only (run/messages.h); its window is created for each run and destroyed at its end.
+// messages only (protocol/messages.h); its window is created for each run and destroyed at its end.
 #ifndef HITMAPPER_RUN_STATUS_DIALOG_H_
 #define HITMAPPER_RUN_STATUS_DIALOG_H_
 
@@ -24,9 +24,16 @@ class StatusDialog : public platform::Dialog {
     void OnCancel() override {}
 
   private:
+    // First press: the run is to end after the pair under way, and the window says it waits for
+    // that pair. A while later the button offers to stop that pair's comparer now.
     void OnAbort();
+    void OnStopOffer();
+    // Sets the progress text; the screen follows within a moment.
+    void ShowText(const char* text);
 
     bool m_RepaintDue = false;
+    bool m_Aborted = false;
+    bool m_StopOffered = false;
 };
 
 #endif  // HITMAPPER_RUN_STATUS_DIALOG_H_

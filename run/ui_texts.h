@@ -4,6 +4,10 @@
 
 // "Progress now: started of total", with the full-width colon and slash.
 constexpr char kStatusFormat[] = "現在の進捗：%d／%d";
+// After an abort: "waiting for the comparison to finish: pair of total".
+constexpr char kStatusWaitingFormat[] = "比較の完了待ち：%d／%d";
+// The abort button once the wait has lasted a while: "stop now".
+constexpr char kStopNowText[] = "今すぐ停止";
 
 // Refusals of the generate command.
 constexpr char kBeforeFolderInvalid[] = "修正前フォルダが無効です";  // the before folder is not valid
@@ -16,10 +20,16 @@ constexpr char kSlnFolderMismatch[] =
 constexpr char kNoneFileChanged[] = "が変更されています。正常に動作出来ません。";  // (NoneFile.dat) has been changed
 constexpr char kComparerMissing[] = "比較プログラムが見つかりません：";            // the comparer is missing:
 constexpr char kFolderNotListed[] = "フォルダを読み取れません：";                  // the folder cannot be read:
+// The worker thread could not be started: no breakpoints can be generated.
+constexpr char kWorkerNotStarted[] = "比較用のスレッドを開始できませんでした。ブレークポイントを生成できません。";
 
 // Runs that cannot go on. %s: before file, after file, and the reason or exit code.
 constexpr char kComparerNotStarted[] = "比較プログラムを起動できませんでした。\n修正前：%s\n修正後：%s\n%s";
 constexpr char kComparerFailed[] =
     "比較プログラムが結果を返さずに終了しました（終了コード %lu）。\n修正前：%s\n修正後：%s";
+// The user stopped the comparer after an abort: "Aborted. This pair had not finished its
+// comparison and is not in the output." %s: before file, after file.
+constexpr char kPairLeftOut[] =
+    "中断しました。次のペアは比較を終えていないため、出力に含まれていません。\n修正前：%s\n修正後：%s";
 
 #endif  // HITMAPPER_RUN_UI_TEXTS_H_

@@ -107,9 +107,13 @@ bool MakeFolderLink(const std::string& link, const std::string& target) {
                             &process)) {
             return false;
         }
+        // Wine cannot wait on a host process's handle: watch for the link instead.
         WaitForSingleObject(process.hProcess, 10000);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
+        for (int tries = 0; tries < 1000 && GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries) {
+            Sleep(10);
+        }
         return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
     }
     return CreateSymbolicLinkA(link.c_str(), target.c_str(),

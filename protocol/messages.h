@@ -1,7 +1,7 @@
 // The window and thread messages that drive a run, one name per receiver and number: the same
 // offset from WM_APP (0x8000) means different things to different receivers. See docs/comparer.md.
-#ifndef HITMAPPER_RUN_MESSAGES_H_
-#define HITMAPPER_RUN_MESSAGES_H_
+#ifndef HITMAPPER_PROTOCOL_MESSAGES_H_
+#define HITMAPPER_PROTOCOL_MESSAGES_H_
 
 constexpr unsigned kAppMessageBase = 0x8000;  // WM_APP
 
@@ -9,10 +9,13 @@ constexpr unsigned kAppMessageBase = 0x8000;  // WM_APP
 constexpr unsigned kMainBeforeRange = kAppMessageBase + 1;  // comparer: wParam first, lParam last line
 constexpr unsigned kMainAfterRange = kAppMessageBase + 2;   // comparer: wParam first, lParam last line
 constexpr unsigned kMainAdvanceRun = kAppMessageBase + 3;   // start of a run, or the comparer's pair done
-// From the worker thread, which watches the comparer; wParam: 1-based number of the pair.
-constexpr unsigned kMainComparerExited = kAppMessageBase + 4;      // lParam: exit code
-constexpr unsigned kMainComparerNotStarted = kAppMessageBase + 5;  // lParam: system error code
-constexpr unsigned kMainComparerStopped = kAppMessageBase + 6;     // ended by the abort button
+// The start of a run carries this in wParam and the run's number in lParam, which tells it apart
+// from a completion that a comparer of an earlier run still posts.
+constexpr unsigned long kRunStartTag = 0x48524E53;
+// From the worker thread: a report is waiting in its mailbox.
+constexpr unsigned kMainWorkerReport = kAppMessageBase + 4;
+// To itself, after the first paint: the worker thread could not be started.
+constexpr unsigned kMainWorkerFailed = kAppMessageBase + 5;
 
 // To the worker thread.
 constexpr unsigned kWorkerNextPair = kAppMessageBase + 1;
@@ -27,4 +30,4 @@ constexpr unsigned kStatusDefaultOk = kAppMessageBase + 4;
 // Dialog controls the comparer reads through the main dialog's window.
 constexpr int kWhitespaceListId = 1000;
 
-#endif  // HITMAPPER_RUN_MESSAGES_H_
+#endif  // HITMAPPER_PROTOCOL_MESSAGES_H_

@@ -1,0 +1,30 @@
+// Test seams: make the system refuse what tests cannot make a real file system or kernel refuse
+// (a disk that fills up, a listing that breaks off, a thread that cannot start). Off unless a test
+// turns them on; each call replaces the previous setting.
+#ifndef HITMAPPER_PLATFORM_FAULT_INJECTION_H_
+#define HITMAPPER_PLATFORM_FAULT_INJECTION_H_
+
+#include <cstdint>
+#include <string>
+
+namespace platform::faults {
+
+// Writes through File fail as a full disk would once this many bytes have been written in all;
+// UINT64_MAX turns it off.
+void FailWritesAfter(std::uint64_t bytes);
+// Listing a folder whose text ends with this text breaks off with a system error after its first
+// entry; empty turns it off.
+void FailListingOf(const std::string& folderSuffix);
+// Starting threads through platform::Thread fails.
+void FailThreadStarts(bool fail);
+// All of the above off.
+void Reset();
+
+// Read by the platform layer itself.
+bool WriteMayGo(std::uint64_t bytes);
+bool ListingFails(const std::string& folder);
+bool ThreadStartFails();
+
+}  // namespace platform::faults
+
+#endif  // HITMAPPER_PLATFORM_FAULT_INJECTION_H_
