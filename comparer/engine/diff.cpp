@@ -51,12 +51,29 @@ class BlockWriter {
         std::int64_t coreX0 = x0 + leadA, coreX1 = x1 - trailA;
         std::int64_t coreY0 = y0 + leadB, coreY1 = y1 - trailB;
         if (coreX0 < coreX1 || coreY0 < coreY1) {
-            Add(coreX0, coreX1 - 1, coreY0, coreY1 - 1);
+            // Ignored lines inside the change never fall in an after range: the change is its code
+            // parts, the first replacing the before lines and the others inserted after them, with
+            // the ignored lines between them as blocks that only shift.
+            std::int64_t y = CodeRunEnd(coreY0, coreY1);
+            Add(coreX0, coreX1 - 1, coreY0, y - 1);
+            while (y < coreY1) {
+                std::int64_t code = y;
+                while (code < coreY1 && m_IgnB[code]) ++code;
+                Ignored(coreX1, 0, y, code - y);
+                y = CodeRunEnd(code, coreY1);
+                Add(coreX1, coreX1 - 1, code, y - 1);
+            }
         }
         Ignored(coreX1, trailA, coreY1, trailB);
     }
 
   private:
+    // The end of the run of lines the options do not ignore that starts at y.
+    std::int64_t CodeRunEnd(std::int64_t y, std::int64_t end) const {
+        while (y < end && !m_IgnB[y]) ++y;
+        return y;
+    }
+
     // count lines only removed (before, from x) or only inserted (after, from y), all ignored.
     void Ignored(std::int64_t x, std::int64_t removed, std::int64_t y, std::int64_t inserted) {
         if (removed > 0) {

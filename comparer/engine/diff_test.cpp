@@ -161,6 +161,14 @@ TEST_P(EveryAlgorithm, EveryLineOutsideTheBlocksLandsOnAnEqualLine) {
         KeyTable table;
         LineKeys a = MakeLineKeys(before, SplitLines(before), options, CommentSyntax::kCpp, table);
         LineKeys b = MakeLineKeys(after, SplitLines(after), options, CommentSyntax::kCpp, table);
+        // A line the options ignore never gets a breakpoint: it is in no after range.
+        for (const Block& block : blocks) {
+            for (std::int64_t line = block.afterFirst; line <= block.afterLast; ++line) {
+                ASSERT_FALSE(b.ignorable[static_cast<std::size_t>(line)]) << "line " << line << "\n"
+                                                                          << before << "=====\n"
+                                                                          << after;
+            }
+        }
         for (std::int64_t line = 0; line < static_cast<std::int64_t>(a.ids.size()); ++line) {
             std::int64_t shift = 0;
             bool inside = false;
@@ -265,6 +273,17 @@ TEST(CompareTexts, IgnoreOptions) {
          Blank,
          {{1, -1, 1, 0}, {1, 1, 2, 2}}},
         {"without the option a blank line is a line", "a\nb\n", "a\n\nb\n", None, {{1, 0, 1, 1}}},
+        // The ignored line shifts what follows, but gets no after range of its own.
+        {"a comment line inside a change stays out of it",
+         "a;\nb;\nc;\n",
+         "a;\nB;\n// note\nC;\n",
+         Comments,
+         {{1, 2, 1, 1}, {3, 1, 2, 1}, {3, 2, 3, 3}}},
+        {"blank lines inside a change stay out of it",
+         "a\nb\nc\nd\n",
+         "a\nB\n\n\nC\nD\nd\n",
+         Blank,
+         {{1, 2, 1, 1}, {3, 0, 2, 1}, {3, 2, 4, 5}}},
         {"comment text changed", "x = 1; // a\n", "x = 1; // b\n", Comments, {}},
         {"comment added at line end", "x = 1;\n", "x = 1;   /* why */\n", Comments, {}},
         {"comment-only line removed", "a\n// c\nb\n", "a\nb\n", Comments, {{1, 1, 1, 0}}},

@@ -1,5 +1,7 @@
 #include "comparer/engine/lines.h"
 
+#include "comparer/engine/comment_scanner.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -14,9 +16,14 @@ bool IsLeadByte932(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
 }
 
-// Bytes of one character starting at i: two for a code page 932 lead byte with a byte after it.
+bool IsTrailByte932(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// Bytes of one character starting at i: two for a code page 932 lead byte with a second byte after it.
 std::size_t CharLength(std::string_view text, std::size_t i, Encoding encoding) {
-    if (encoding == Encoding::kCp932 && IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+    if (encoding == Encoding::kCp932 && IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
+        IsTrailByte932(static_cast<unsigned char>(text[i + 1]))) {
         return 2;
     }
     return 1;
@@ -92,224 +99,6 @@ void FoldCase(std::string& text, Encoding encoding) {
         i += length;
     }
 }
-
-// A comment scanner for the C family. It keeps its state from line to line: block comments,
-// continued line comments and strings that span lines.
-class CommentScanner {
-  public:
-    CommentScanner(CommentSyntax syntax, Encoding encoding) : m_Syntax(syntax), m_Encoding(encoding) {}
-
-    CodeLine Scan(std::string_view line) {
-        m_Out.clear();
-        m_HadComment = false;
-        m_Gap = false;
-        std::size_t i = 0;
-        while (i < line.size()) {
-            switch (m_State) {
-                case State::kCode:
-                    i = ScanCode(line, i);
-                    break;
-                case State::kBlockComment:
-                    i = ScanBlockComment(line, i);
-                    break;
-                case State::kLineComment:
-                    i = ScanLineComment(line, i);
-                    break;
-                case State::kString:
-                    i = ScanString(line, i);
-                    break;
-            }
-        }
-        // What may go on past the end of a line.
-        if (m_State == State::kLineComment) {
-            m_State = m_Continued ? State::kLineComment : State::kCode;
-        } else if (m_State == State::kString && !m_Continued && !m_StringSpansLines) {
-            m_State = State::kCode;  // an unterminated string ends with its line
-        }
-        m_Continued = false;
-        if (m_State == State::kBlockComment || m_State == State::kLineComment) {
-            m_HadComment = true;
-        }
-        return {m_Out, m_HadComment};
-    }
-
-  private:
-    enum class State { kCode, kBlockComment, kLineComment, kString };
-
-    bool ContinuesLines() const { return m_Syntax == CommentSyntax::kC || m_Syntax == CommentSyntax::kCpp; }
-
-    void StartComment() {
-        m_HadComment = true;
-        if (!m_Gap) {
-            // White space before the comment goes, unless it is the line's indentation.
-            std::size_t end = m_Out.size();
-            while (end > 0 && IsSpace(m_Out[end - 1])) --end;
-            if (end > 0) m_Out.resize(end);
-        }
-        m_Gap = true;
-    }
-
-    void EmitCode(std::string_view bytes) {
-        if (m_Gap) {
-            if (IsSpace(bytes[0])) return;  // white space after a comment goes too
-            if (!m_Out.empty() && !IsSpace(m_Out.back())) m_Out += ' ';
-            m_Gap = false;
-        }
-        m_Out.append(bytes);
-    }
-
-    // True when the line ends right after a backslash that is a character of its own.
-    bool EndsWithContinuation(std::string_view line, std::size_t from) const {
-        bool last = false;
-        for (std::size_t i = from; i < line.size();) {
-            std::size_t length = CharLength(line, i, m_Encoding);
-            last = length == 1 && line[i] == '\\';
-            i += length;
-        }
-        return last;
-    }
-
-    bool IsIdentifierChar(char c) const {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    }
-
-    std::size_t ScanCode(std::string_view line, std::size_t i) {
-        char c = line[i];
-        char next = i + 1 < line.size() ? line[i + 1] : '\0';
-        if (c == '/' && next == '/') {
-            StartComment();
-            m_State = State::kLineComment;
-            m_Continued = ContinuesLines() && EndsWithContinuation(line, i + 2);
-            return line.size();
-        }
-        if (c == '/' && next == '*') {
-            StartComment();
-            m_State = State::kBlockComment;
-            return i + 2;
-        }
-        if (c == '"' || c == '\'' || (c == '`' && m_Syntax == CommentSyntax::kScript)) {
-            return StartString(line, i);
-        }
-        std::size_t length = CharLength(line, i, m_Encoding);
-        EmitCode(line.substr(i, length));
-        return i + length;
-    }
-
-    std::size_t StartString(std::string_view line, std::size_t i) {
-        char quote = line[i];
-        std::size_t start = i;
-        m_Quote = std::string(1, quote);
-        m_Escapes = true;
-        m_StringSpansLines = quote == '`';
-        m_RawEnd.clear();
-        if (quote == '\'' && (m_Syntax == CommentSyntax::kC || m_Syntax == CommentSyntax::kCpp) &&
-            IsDigitSeparator(line, i)) {
-            EmitCode(line.substr(i, 1));
-            return i + 1;
-        }
-        if (quote == '"') {
-            if (line.substr(i, 3) == "\"\"\"" &&
-                (m_Syntax == CommentSyntax::kJava || m_Syntax == CommentSyntax::kCSharp)) {
-                m_Quote = "\"\"\"";
-                m_StringSpansLines = true;
-                m_Escapes = m_Syntax == CommentSyntax::kJava;
-            } else if (m_Syntax == CommentSyntax::kCSharp && i > 0 &&
-                       (line[i - 1] == '@' || (i > 1 && line[i - 2] == '@'))) {
-                m_Escapes = false;  // verbatim: "" stands for a quote, and it may span lines
-                m_StringSpansLines = true;
-            } else if (m_Syntax == CommentSyntax::kCpp && i > 0 && line[i - 1] == 'R' &&
-                       (i < 2 || !IsIdentifierChar(line[i - 2]) || line[i - 2] == '8' || line[i - 2] == 'L' ||
-                        line[i - 2] == 'u' || line[i - 2] == 'U')) {
-                std::size_t open = line.find('(', i + 1);
-                if (open != std::string_view::npos && open - i - 1 <= 16) {
-                    m_RawEnd = ")" + std::string(line.substr(i + 1, open - i - 1)) + "\"";
-                    m_StringSpansLines = true;
-                    m_Escapes = false;
-                    EmitCode(line.substr(start, open + 1 - start));
-                    m_State = State::kString;
-                    return open + 1;
-                }
-            }
-        }
-        EmitCode(line.substr(start, m_Quote.size()));
-        m_State = State::kString;
-        return i + m_Quote.size();
-    }
-
-    // A quote inside a number such as 1'000 separates digits.
-    bool IsDigitSeparator(std::string_view line, std::size_t i) const {
-        std::size_t start = i;
-        while (start > 0 && (IsIdentifierChar(line[start - 1]) || line[start - 1] == '.')) --start;
-        return start < i && line[start] >= '0' && line[start] <= '9';
-    }
-
-    std::size_t ScanString(std::string_view line, std::size_t i) {
-        if (!m_RawEnd.empty()) {
-            std::size_t end = line.find(m_RawEnd, i);
-            std::size_t stop = end == std::string_view::npos ? line.size() : end + m_RawEnd.size();
-            m_Out.append(line.substr(i, stop - i));
-            if (end != std::string_view::npos) m_State = State::kCode;
-            return stop;
-        }
-        while (i < line.size()) {
-            std::size_t length = CharLength(line, i, m_Encoding);
-            char c = line[i];
-            if (length == 1 && m_Escapes && c == '\\') {
-                if (i + 1 >= line.size()) {
-                    m_Continued = true;  // a backslash before the line end continues the string
-                    m_Out += c;
-                    return i + 1;
-                }
-                std::size_t escaped = CharLength(line, i + 1, m_Encoding);
-                m_Out.append(line.substr(i, 1 + escaped));
-                i += 1 + escaped;
-                continue;
-            }
-            if (length == 1 && line.substr(i, m_Quote.size()) == m_Quote) {
-                if (!m_Escapes && m_Quote == "\"" && i + 1 < line.size() && line[i + 1] == '"') {
-                    m_Out += "\"\"";
-                    i += 2;
-                    continue;
-                }
-                m_Out.append(m_Quote);
-                m_State = State::kCode;
-                return i + m_Quote.size();
-            }
-            m_Out.append(line.substr(i, length));
-            i += length;
-        }
-        return i;
-    }
-
-    std::size_t ScanBlockComment(std::string_view line, std::size_t i) {
-        m_HadComment = true;
-        m_Gap = true;
-        std::size_t end = line.find("*/", i);
-        if (end == std::string_view::npos) return line.size();
-        m_State = State::kCode;
-        return end + 2;
-    }
-
-    std::size_t ScanLineComment(std::string_view line, std::size_t i) {
-        // The line after a line comment that ended in a backslash is comment as a whole.
-        m_HadComment = true;
-        m_Gap = true;
-        m_Continued = EndsWithContinuation(line, i);
-        return line.size();
-    }
-
-    CommentSyntax m_Syntax;
-    Encoding m_Encoding;
-    State m_State = State::kCode;
-    std::string m_Out;
-    std::string m_Quote;
-    std::string m_RawEnd;
-    bool m_Escapes = true;
-    bool m_StringSpansLines = false;
-    bool m_Continued = false;
-    bool m_HadComment = false;
-    bool m_Gap = false;
-};
 
 }  // namespace
 
