@@ -1,5 +1,6 @@
 #include "comparer/engine/diff.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "comparer/engine/sequence_diff.h"
@@ -7,23 +8,43 @@
 namespace comparer {
 namespace {
 
-// The lines that take part in the comparison: all of them but those the options ignore.
+// The lines that take part in the comparison: all of them but those the options ignore. When no
+// line is ignored, the keys are used as they are.
 struct Compared {
-    std::vector<std::uint32_t> ids;
-    std::vector<std::int16_t> indents;
-    std::vector<std::int64_t> lineOf;  // original line of each compared one
+    const std::uint32_t* ids = nullptr;
+    const std::int16_t* indents = nullptr;
+    std::size_t size = 0;
+    std::vector<std::uint32_t> ownIds;
+    std::vector<std::int16_t> ownIndents;
+    std::vector<std::uint32_t> lineOf;  // original line of each compared one, when some are left out
+
+    std::int64_t LineOf(std::size_t i) const {
+        return lineOf.empty() ? static_cast<std::int64_t>(i) : static_cast<std::int64_t>(lineOf[i]);
+    }
 };
 
-Compared Filter(const LineKeys& keys) {
-    Compared compared;
+void Filter(const LineKeys& keys, Compared& compared) {
+    std::size_t kept = keys.ids.size() - static_cast<std::size_t>(
+                                             std::count(keys.ignorable.begin(), keys.ignorable.end(), std::uint8_t{1}));
+    if (kept == keys.ids.size()) {
+        compared.ids = keys.ids.data();
+        compared.indents = keys.indents.data();
+        compared.size = kept;
+        return;
+    }
+    compared.ownIds.reserve(kept);
+    compared.ownIndents.reserve(kept);
+    compared.lineOf.reserve(kept);
     for (std::size_t i = 0; i < keys.ids.size(); ++i) {
         if (!keys.ignorable[i]) {
-            compared.ids.push_back(keys.ids[i]);
-            compared.indents.push_back(keys.indents[i]);
-            compared.lineOf.push_back(static_cast<std::int64_t>(i));
+            compared.ownIds.push_back(keys.ids[i]);
+            compared.ownIndents.push_back(keys.indents[i]);
+            compared.lineOf.push_back(static_cast<std::uint32_t>(i));
         }
     }
-    return compared;
+    compared.ids = compared.ownIds.data();
+    compared.indents = compared.ownIndents.data();
+    compared.size = kept;
 }
 
 class BlockWriter {
@@ -97,18 +118,16 @@ class BlockWriter {
 
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
                                 CommentSyntax beforeSyntax, CommentSyntax afterSyntax) {
-    std::vector<Line> linesA = SplitLines(before);
-    std::vector<Line> linesB = SplitLines(after);
     KeyTable table;
-    LineKeys keysA = MakeLineKeys(before, linesA, options, beforeSyntax, table);
-    LineKeys keysB = MakeLineKeys(after, linesB, options, afterSyntax, table);
-    Compared a = Filter(keysA);
-    Compared b = Filter(keysB);
+    LineKeys keysA = MakeLineKeys(before, options, beforeSyntax, table);
+    LineKeys keysB = MakeLineKeys(after, options, afterSyntax, table);
+    Compared a, b;
+    Filter(keysA, a);
+    Filter(keysB, b);
 
-    std::vector<std::uint8_t> changedA(a.ids.size(), 0);
-    std::vector<std::uint8_t> changedB(b.ids.size(), 0);
-    Sequences s = {a.ids.data(),    a.ids.size(),    b.ids.data(), b.ids.size(),
-                   changedA.data(), changedB.data(), table.Count()};
+    std::vector<std::uint8_t> changedA(a.size, 0);
+    std::vector<std::uint8_t> changedB(b.size, 0);
+    Sequences s = {a.ids, a.size, b.ids, b.size, changedA.data(), changedB.data(), table.Count()};
     switch (options.algorithm) {
         case Algorithm::kDefault:
             DiffMyers(s, false);
@@ -123,10 +142,8 @@ std::vector<Block> CompareTexts(std::string_view before, std::string_view after,
             DiffHistogram(s);
             break;
     }
-    PlaceSliders(a.ids.data(), changedA.data(), a.indents.data(), a.ids.size(), changedB.data(), b.ids.size(),
-                 options.indentHeuristic);
-    PlaceSliders(b.ids.data(), changedB.data(), b.indents.data(), b.ids.size(), changedA.data(), a.ids.size(),
-                 options.indentHeuristic);
+    PlaceSliders(a.ids, changedA.data(), a.indents, a.size, changedB.data(), b.size, options.indentHeuristic);
+    PlaceSliders(b.ids, changedB.data(), b.indents, b.size, changedA.data(), a.size, options.indentHeuristic);
 
     // Unchanged lines pair up in order; what lies between two pairs is one gap.
     std::vector<Block> blocks;
@@ -139,12 +156,12 @@ std::vector<Block> CompareTexts(std::string_view before, std::string_view after,
         if (i == changedA.size() || j == changedB.size()) {
             break;
         }
-        writer.Gap(lineA + 1, a.lineOf[i], lineB + 1, b.lineOf[j]);
-        lineA = a.lineOf[i++];
-        lineB = b.lineOf[j++];
+        writer.Gap(lineA + 1, a.LineOf(i), lineB + 1, b.LineOf(j));
+        lineA = a.LineOf(i++);
+        lineB = b.LineOf(j++);
     }
-    writer.Gap(lineA + 1, static_cast<std::int64_t>(linesA.size()), lineB + 1,
-               static_cast<std::int64_t>(linesB.size()));
+    writer.Gap(lineA + 1, static_cast<std::int64_t>(keysA.ids.size()), lineB + 1,
+               static_cast<std::int64_t>(keysB.ids.size()));
     return blocks;
 }
 

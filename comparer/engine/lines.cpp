@@ -104,32 +104,7 @@ void FoldCase(std::string& text, Encoding encoding) {
 
 std::vector<Line> SplitLines(std::string_view text) {
     std::vector<Line> lines;
-    std::size_t start = 0;
-    const std::size_t size = text.size();
-    while (start < size) {
-        const void* found = std::memchr(text.data() + start, '\n', size - start);
-        std::size_t lf = found ? static_cast<const char*>(found) - text.data() : size;
-        // A lone CR also ends a line; look for one only up to the next LF.
-        const void* cr = std::memchr(text.data() + start, '\r', lf - start);
-        if (cr != nullptr) {
-            std::size_t at = static_cast<const char*>(cr) - text.data();
-            if (at + 1 < size && text[at + 1] == '\n') {
-                lines.push_back({start, static_cast<std::uint32_t>(at - start), 2});
-                start = at + 2;
-            } else {
-                lines.push_back({start, static_cast<std::uint32_t>(at - start), 1});
-                start = at + 1;
-            }
-            continue;
-        }
-        if (lf < size) {
-            lines.push_back({start, static_cast<std::uint32_t>(lf - start), 1});
-            start = lf + 1;
-        } else {
-            lines.push_back({start, static_cast<std::uint32_t>(size - start), 0});
-            start = size;
-        }
-    }
+    ForEachLine(text, [&](const Line& line) { lines.push_back(line); });
     return lines;
 }
 
@@ -200,46 +175,54 @@ CommentSyntax CommentSyntaxForPath(std::string_view path) {
 KeyTable::KeyTable() : m_Slots(1024, 0) {}
 
 std::uint32_t KeyTable::Intern(std::string_view key) {
-    if ((m_Count + 1) * 2 > m_Slots.size()) {
+    return Add<true>(key);
+}
+
+std::uint32_t KeyTable::InternStable(std::string_view key) {
+    return Add<false>(key);
+}
+
+template <bool kCopy>
+std::uint32_t KeyTable::Add(std::string_view key) {
+    if ((m_Keys.size() + 1) * 2 > m_Slots.size()) {
         Grow();
     }
     std::uint64_t hash = Hash(key);
-    std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+    std::uint32_t tag = static_cast<std::uint32_t>(hash >> 32);
     std::size_t mask = m_Slots.size() - 1;
     for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
-        std::uint64_t entry = m_Slots[slot];
+        std::uint32_t entry = m_Slots[slot];
         if (entry == 0) {
-            std::uint32_t id = static_cast<std::uint32_t>(m_Count);
-            m_Slots[slot] = tag | (id + 1);
-            m_Offsets.push_back(m_Text.size());
-            m_Text.append(key);
-            ++m_Count;
+            std::uint32_t id = static_cast<std::uint32_t>(m_Keys.size());
+            m_Slots[slot] = id + 1;
+            m_Tags.push_back(tag);
+            if (kCopy) {
+                // Copies go into blocks that never move, so the views of earlier keys stay valid.
+                if (m_Copies.empty() || m_Copies.back().capacity() - m_Copies.back().size() < key.size()) {
+                    m_Copies.emplace_back();
+                    m_Copies.back().reserve(std::max<std::size_t>(key.size(), 1 << 16));
+                }
+                std::string& block = m_Copies.back();
+                std::size_t at = block.size();
+                block.append(key);
+                key = std::string_view(block).substr(at, key.size());
+            }
+            m_Keys.push_back(key);
             return id;
         }
-        if ((entry & 0xFFFFFFFF00000000ull) == tag) {
-            std::uint32_t id = static_cast<std::uint32_t>(entry & 0xFFFFFFFF) - 1;
-            std::size_t begin = m_Offsets[id];
-            std::size_t end = id + 1 < m_Offsets.size() ? m_Offsets[id + 1] : m_Text.size();
-            if (std::string_view(m_Text).substr(begin, end - begin) == key) {
-                return id;
-            }
+        if (m_Tags[entry - 1] == tag && m_Keys[entry - 1] == key) {
+            return entry - 1;
         }
     }
 }
 
 void KeyTable::Grow() {
-    std::vector<std::uint64_t> old = std::move(m_Slots);
-    m_Slots.assign(old.size() * 2, 0);
+    m_Slots.assign(m_Slots.size() * 2, 0);
     std::size_t mask = m_Slots.size() - 1;
-    for (std::uint64_t entry : old) {
-        if (entry == 0) continue;
-        std::uint32_t id = static_cast<std::uint32_t>(entry & 0xFFFFFFFF) - 1;
-        std::size_t begin = m_Offsets[id];
-        std::size_t end = id + 1 < m_Offsets.size() ? m_Offsets[id + 1] : m_Text.size();
-        std::uint64_t hash = Hash(std::string_view(m_Text).substr(begin, end - begin));
-        std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    for (std::uint32_t id = 0; id < m_Keys.size(); ++id) {
+        std::size_t slot = static_cast<std::size_t>(Hash(m_Keys[id])) & mask;
         while (m_Slots[slot] != 0) slot = (slot + 1) & mask;
-        m_Slots[slot] = entry;
+        m_Slots[slot] = id + 1;
     }
 }
 
@@ -254,24 +237,24 @@ std::vector<CodeLine> StripComments(std::string_view text, const std::vector<Lin
     return code;
 }
 
-LineKeys MakeLineKeys(std::string_view text, const std::vector<Line>& lines, const DiffOptions& options,
-                      CommentSyntax syntax, KeyTable& table) {
+namespace {
+
+// The keys of the lines that forEachLine visits; count is how many there are at most.
+template <typename ForEach>
+LineKeys MakeKeys(std::string_view text, std::size_t count, ForEach forEachLine, const DiffOptions& options,
+                  CommentSyntax syntax, KeyTable& table) {
     LineKeys keys;
-    keys.ids.reserve(lines.size());
-    keys.ignorable.reserve(lines.size());
-    keys.indents.reserve(lines.size());
+    keys.ids.reserve(count);
+    keys.ignorable.reserve(count);
+    keys.indents.reserve(count);
 
     const bool stripComments = options.ignoreComments && syntax != CommentSyntax::kNone;
     const bool normalise = stripComments || options.whitespace != Whitespace::kCompare || options.ignoreCase;
     Encoding encoding = (stripComments || options.ignoreCase) ? DetectEncoding(text) : Encoding::kUtf8;
-    std::vector<CodeLine> code;
-    if (stripComments) {
-        code = StripComments(text, lines, syntax, encoding);
-    }
+    CommentScanner scanner(syntax, encoding);
 
     std::string key;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const Line& line = lines[n];
+    forEachLine([&](const Line& line) {
         std::string_view content = text.substr(line.offset, line.length);
         std::string_view ending = text.substr(line.offset + line.length, line.endLength);
         keys.indents.push_back(static_cast<std::int16_t>(IndentOf(content)));
@@ -281,14 +264,16 @@ LineKeys MakeLineKeys(std::string_view text, const std::vector<Line>& lines, con
         if (!normalise) {
             // The line with its terminator is its own key: content and line end both count.
             std::string_view whole = text.substr(line.offset, line.length + (options.ignoreEol ? 0 : line.endLength));
-            keys.ids.push_back(table.Intern(whole));
+            keys.ids.push_back(table.InternStable(whole));
             keys.ignorable.push_back(ignorable);
-            continue;
+            return;
         }
+        CodeLine code;
         std::string_view source = content;
         if (stripComments) {
-            source = code[n].code;
-            if (code[n].hadComment && IsBlank(source)) {
+            code = scanner.Scan(content);
+            source = code.code;
+            if (code.hadComment && IsBlank(source)) {
                 ignorable = true;
             }
         }
@@ -306,8 +291,30 @@ LineKeys MakeLineKeys(std::string_view text, const std::vector<Line>& lines, con
         }
         keys.ids.push_back(table.Intern(key));
         keys.ignorable.push_back(ignorable);
-    }
+    });
     return keys;
+}
+
+}  // namespace
+
+LineKeys MakeLineKeys(std::string_view text, const std::vector<Line>& lines, const DiffOptions& options,
+                      CommentSyntax syntax, KeyTable& table) {
+    auto forEach = [&](auto visit) {
+        for (const Line& line : lines) visit(line);
+    };
+    return MakeKeys(text, lines.size(), forEach, options, syntax, table);
+}
+
+LineKeys MakeLineKeys(std::string_view text, const DiffOptions& options, CommentSyntax syntax, KeyTable& table) {
+    // One line per LF and per CR not before an LF, and one more without an end.
+    std::size_t count = 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    for (const char* cr = static_cast<const char*>(std::memchr(text.data(), '\r', text.size())); cr != nullptr;) {
+        std::size_t at = static_cast<std::size_t>(cr - text.data());
+        if (at + 1 >= text.size() || text[at + 1] != '\n') ++count;
+        cr = at + 1 < text.size() ? static_cast<const char*>(std::memchr(cr + 1, '\r', text.size() - at - 1)) : nullptr;
+    }
+    auto forEach = [&](auto visit) { ForEachLine(text, visit); };
+    return MakeKeys(text, count, forEach, options, syntax, table);
 }
 
 }  // namespace comparer

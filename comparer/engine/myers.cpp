@@ -54,40 +54,56 @@ class MyersSolver {
     };
 
     // Finds where a shortest path crosses the middle (the far end of the middle snake), or, past the
-    // cost limit, the point furthest along either search.
+    // cost limit, the point furthest along either search. Coordinates fit 32 bits: a file has fewer
+    // than 2^31 lines.
     void Split(const Range& r, std::int64_t& splitX, std::int64_t& splitY) {
         const std::uint32_t* a = m_A + r.a0;
         const std::uint32_t* b = m_B + r.b0;
-        const std::int64_t n = static_cast<std::int64_t>(r.a1 - r.a0);
-        const std::int64_t m = static_cast<std::int64_t>(r.b1 - r.b0);
-        const std::int64_t maxD = (n + m + 1) / 2;
-        const std::int64_t lastD = m_Limit < 0 ? maxD : std::min(maxD, m_Limit);
-        const std::int64_t offset = lastD + 1;
+        const std::int32_t n = static_cast<std::int32_t>(r.a1 - r.a0);
+        const std::int32_t m = static_cast<std::int32_t>(r.b1 - r.b0);
+        const std::int32_t maxD = (n + m + 1) / 2;
+        const std::int32_t lastD =
+            m_Limit < 0 ? maxD : static_cast<std::int32_t>(std::min<std::int64_t>(maxD, m_Limit));
+        const std::int32_t offset = lastD + 1;
         const std::size_t length = static_cast<std::size_t>(2 * offset + 2);
+        // Entries are -1 until visited; each search puts back the ones it visited, so a split
+        // costs what it searches, not the size of the arrays.
         if (m_Forward.size() < length) {
-            m_Forward.resize(length);
-            m_Backward.resize(length);
+            m_Forward.assign(length, -1);
+            m_Backward.assign(length, -1);
         }
-        std::fill(m_Forward.begin(), m_Forward.begin() + length, -1);
-        std::fill(m_Backward.begin(), m_Backward.begin() + length, -1);
-        std::int64_t* v1 = m_Forward.data();
-        std::int64_t* v2 = m_Backward.data();
-        v1[offset + 1] = 0;
-        v2[offset + 1] = 0;
-        const std::int64_t delta = n - m;
+        std::int32_t reached = 0;  // the largest d searched
+        struct Restore {
+            std::int32_t* forward;
+            std::int32_t* backward;
+            std::int32_t offset;
+            std::int32_t size;
+            const std::int32_t& reached;
+            ~Restore() {
+                std::int32_t from = std::max(0, offset - reached - 2);
+                std::int32_t to = std::min(size, offset + reached + 3);
+                std::fill(forward + from, forward + to, -1);
+                std::fill(backward + from, backward + to, -1);
+            }
+        } restore{m_Forward.data(), m_Backward.data(), offset, static_cast<std::int32_t>(length), reached};
+        // Indexed by diagonal: v1[k] for the forward search, v2[k] for the backward one.
+        std::int32_t* v1 = m_Forward.data() + offset;
+        std::int32_t* v2 = m_Backward.data() + offset;
+        v1[1] = 0;
+        v2[1] = 0;
+        const std::int32_t delta = n - m;
         const bool front = (delta % 2) != 0;
-        std::int64_t k1start = 0, k1end = 0, k2start = 0, k2end = 0;
-        std::int64_t bestForward = -1, bestFx = 0, bestFy = 0;
-        std::int64_t bestBackward = -1, bestBx = 0, bestBy = 0;
+        std::int32_t k1start = 0, k1end = 0, k2start = 0, k2end = 0;
+        std::int32_t bestForward = -1, bestFx = 0, bestFy = 0;
+        std::int32_t bestBackward = -1, bestBx = 0, bestBy = 0;
 
-        for (std::int64_t d = 0; d < lastD; ++d) {
-            for (std::int64_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-                std::int64_t k1off = offset + k1;
-                std::int64_t x1 =
-                    (k1 == -d || (k1 != d && v1[k1off - 1] < v1[k1off + 1])) ? v1[k1off + 1] : v1[k1off - 1] + 1;
-                std::int64_t y1 = x1 - k1;
+        for (std::int32_t d = 0; d < lastD; ++d) {
+            reached = d;
+            for (std::int32_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
+                std::int32_t x1 = (k1 == -d || (k1 != d && v1[k1 - 1] < v1[k1 + 1])) ? v1[k1 + 1] : v1[k1 - 1] + 1;
+                std::int32_t y1 = x1 - k1;
                 while (x1 < n && y1 < m && a[x1] == b[y1]) ++x1, ++y1;
-                v1[k1off] = x1;
+                v1[k1] = x1;
                 if (x1 > n) {
                     k1end += 2;
                 } else if (y1 > m) {
@@ -95,22 +111,19 @@ class MyersSolver {
                 } else {
                     if (x1 + y1 > bestForward) bestForward = x1 + y1, bestFx = x1, bestFy = y1;
                     if (front) {
-                        std::int64_t k2off = offset + delta - k1;
-                        if (k2off >= 0 && k2off < static_cast<std::int64_t>(length) && v2[k2off] != -1 &&
-                            x1 >= n - v2[k2off]) {
+                        std::int32_t k2 = delta - k1;
+                        if (k2 >= -offset && k2 <= offset && v2[k2] != -1 && x1 >= n - v2[k2]) {
                             splitX = x1, splitY = y1;
                             return;
                         }
                     }
                 }
             }
-            for (std::int64_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-                std::int64_t k2off = offset + k2;
-                std::int64_t x2 =
-                    (k2 == -d || (k2 != d && v2[k2off - 1] < v2[k2off + 1])) ? v2[k2off + 1] : v2[k2off - 1] + 1;
-                std::int64_t y2 = x2 - k2;
+            for (std::int32_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
+                std::int32_t x2 = (k2 == -d || (k2 != d && v2[k2 - 1] < v2[k2 + 1])) ? v2[k2 + 1] : v2[k2 - 1] + 1;
+                std::int32_t y2 = x2 - k2;
                 while (x2 < n && y2 < m && a[n - x2 - 1] == b[m - y2 - 1]) ++x2, ++y2;
-                v2[k2off] = x2;
+                v2[k2] = x2;
                 if (x2 > n) {
                     k2end += 2;
                 } else if (y2 > m) {
@@ -118,10 +131,10 @@ class MyersSolver {
                 } else {
                     if (x2 + y2 > bestBackward) bestBackward = x2 + y2, bestBx = n - x2, bestBy = m - y2;
                     if (!front) {
-                        std::int64_t k1off = offset + delta - k2;
-                        if (k1off >= 0 && k1off < static_cast<std::int64_t>(length) && v1[k1off] != -1) {
-                            std::int64_t x1 = v1[k1off];
-                            std::int64_t y1 = offset + x1 - k1off;
+                        std::int32_t k1 = delta - k2;
+                        if (k1 >= -offset && k1 <= offset && v1[k1] != -1) {
+                            std::int32_t x1 = v1[k1];
+                            std::int32_t y1 = x1 - k1;
                             if (x1 >= n - x2) {
                                 splitX = x1, splitY = y1;
                                 return;
@@ -145,8 +158,8 @@ class MyersSolver {
     std::uint8_t* m_ChangedB;
     bool m_Minimal;
     std::int64_t m_Limit = -1;
-    std::vector<std::int64_t> m_Forward;
-    std::vector<std::int64_t> m_Backward;
+    std::vector<std::int32_t> m_Forward;
+    std::vector<std::int32_t> m_Backward;
 };
 
 }  // namespace
@@ -166,7 +179,7 @@ void DiffMyers(const Sequences& s, bool minimal, MyersScratch* scratch) {
     for (std::size_t j = 0; j < s.m; ++j) ++countB[s.b[j]];
 
     std::vector<std::uint32_t> keptA, keptB;
-    std::vector<std::size_t> indexA, indexB;
+    std::vector<std::uint32_t> indexA, indexB;
     keptA.reserve(s.n);
     indexA.reserve(s.n);
     for (std::size_t i = 0; i < s.n; ++i) {
@@ -174,7 +187,7 @@ void DiffMyers(const Sequences& s, bool minimal, MyersScratch* scratch) {
             s.changedA[i] = 1;
         } else {
             keptA.push_back(s.a[i]);
-            indexA.push_back(i);
+            indexA.push_back(static_cast<std::uint32_t>(i));
         }
     }
     keptB.reserve(s.m);
@@ -184,7 +197,7 @@ void DiffMyers(const Sequences& s, bool minimal, MyersScratch* scratch) {
             s.changedB[j] = 1;
         } else {
             keptB.push_back(s.b[j]);
-            indexB.push_back(j);
+            indexB.push_back(static_cast<std::uint32_t>(j));
         }
     }
     for (std::size_t i = 0; i < s.n; ++i) countA[s.a[i]] = 0;

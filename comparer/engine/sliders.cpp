@@ -107,9 +107,9 @@ class SliderPlacer {
         // Where each gap of b lies: gap k is between its (k-1)-th and k-th unchanged lines.
         m_UnchangedB.reserve(static_cast<std::size_t>(m) + 1);
         for (std::int64_t j = 0; j < m; ++j) {
-            if (!changedB[j]) m_UnchangedB.push_back(j);
+            if (!changedB[j]) m_UnchangedB.push_back(static_cast<std::int32_t>(j));
         }
-        m_UnchangedB.push_back(m);
+        m_UnchangedB.push_back(static_cast<std::int32_t>(m));
     }
 
     bool FacesChange(const Group& g) const {
@@ -180,7 +180,7 @@ class SliderPlacer {
     const std::uint32_t* m_A;
     std::uint8_t* m_Changed;
     std::int64_t m_N;
-    std::vector<std::int64_t> m_UnchangedB;
+    std::vector<std::int32_t> m_UnchangedB;
 };
 
 }  // namespace
