@@ -63,7 +63,9 @@ std::vector<BreakpointXMLData> ShiftInputBreakpoints(const std::string& filePath
     LineShifter shifter(changeInfoList);
     std::vector<BreakpointXMLData> moved;
     for (const BreakpointXMLData& breakpoint : breakpoints) {
-        if (breakpoint.TextPosition.FileName != filePath) {
+        // A bound entry is where the debugger bound its pending parent in a run now over; it binds
+        // again when the program runs, and its parentIndex would point elsewhere in the new file.
+        if (breakpoint.TextPosition.FileName != filePath || breakpoint.BreakpointType == kBoundBreakpoint) {
             continue;
         }
         BreakpointXMLData copy = breakpoint;

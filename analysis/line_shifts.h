@@ -17,8 +17,12 @@ std::vector<ChangeInfo> MakeChangeInfoList(const std::vector<DiffInfo>& beforeRa
 // The sum of m_Delta over every record whose m_Line is at most line; the order does not matter.
 std::int32_t GetLineShift(const std::vector<ChangeInfo>& changeInfoList, std::int32_t line);
 
+// The BreakpointType of an entry that records where a pending breakpoint was bound.
+inline constexpr char kBoundBreakpoint[] = "BoundBreakpoint";
+
 // Moved copies of the breakpoints whose TextPosition.FileName equals filePath exactly, in list
 // order: startLine and EndLine both move by the shift at startLine and are rewritten with "%d".
+// Bound entries are left out.
 std::vector<BreakpointXMLData> ShiftInputBreakpoints(const std::string& filePath,
                                                      const std::vector<ChangeInfo>& changeInfoList,
                                                      const std::vector<BreakpointXMLData>& breakpoints);

@@ -101,6 +101,19 @@ TEST(ShiftInputBreakpoints, TakesOnlyTheFilesOwnBreakpointsInOrder) {
     EXPECT_EQ(input[0].TextPosition.startLine, "3");  // the given list is not changed
 }
 
+TEST(ShiftInputBreakpoints, BoundEntriesAreLeftOut) {
+    std::vector<BreakpointXMLData> input(3);
+    for (BreakpointXMLData& data : input) data.TextPosition.FileName = ".\\a.cpp";
+    input[0].BreakpointType = "PendingBreakpoint";
+    input[1].BreakpointType = "BoundBreakpoint";  // where input[0] was bound; it points at it by index
+    input[1].parentIndex = "0";
+    input[2].BreakpointType = "";
+    std::vector<BreakpointXMLData> moved = ShiftInputBreakpoints(".\\a.cpp", {}, input);
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].BreakpointType, "PendingBreakpoint");
+    EXPECT_EQ(moved[1].BreakpointType, "");
+}
+
 TEST(ShiftInputBreakpoints, AgreesWithGetLineShiftOnRandomBlocks) {
     std::mt19937 random(7);
     for (int round = 0; round < 200; ++round) {

@@ -3,6 +3,31 @@
 #include <cstdint>
 #include <limits>
 
+const std::vector<std::string_view>& KnownElements(KeptElement::Group group) {
+    static const std::vector<std::string_view> kBreakpoint = {
+        "Version",           "IsEnabled",          "IsVisible",           "IsEmulated",     "IsCondition",
+        "ConditionType",     "LocationType",       "TextPosition",        "NamedLocationText", "NamedLocationLine",
+        "NamedLocationColumn", "HitCountType",     "HitCountTarget",      "Language",       "IsMapped",
+        "BreakpointType",    "AddressLocation",    "DataCount",           "IsTracepointActive", "IsBreakWhenHit",
+        "IsRunMacroWhenHit", "UseChecksum",        "Labels",              "RequestRemapped", "parentIndex"};
+    static const std::vector<std::string_view> kTextPosition = {
+        "Version",     "FileName", "startLine",   "StartColumn",          "EndLine",              "EndColumn",
+        "MarkerId",    "IsLineBased", "IsDocumentPathNotFound", "ShouldUpdateTextSpan", "Checksum"};
+    static const std::vector<std::string_view> kChecksum = {"Version", "Algorithm", "ByteCount", "Bytes"};
+    static const std::vector<std::string_view> kAddressLocation = {"Version", "MarkerId", "FunctionLine",
+                                                                   "FunctionColumn", "Language"};
+    switch (group) {
+        case KeptElement::Group::kTextPosition:
+            return kTextPosition;
+        case KeptElement::Group::kChecksum:
+            return kChecksum;
+        case KeptElement::Group::kAddressLocation:
+            return kAddressLocation;
+        default:
+            return kBreakpoint;
+    }
+}
+
 void ChecksumData::Clear() {
     *this = ChecksumData();
 }

@@ -6,6 +6,27 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// An element of a breakpoint (or of its TextPosition, Checksum or AddressLocation) that no field
+// holds, kept as it was read: a debugger writes more than the 42 fields (conditions, tracepoints,
+// newer versions' fields), and all of it belongs to the user.
+struct KeptElement {
+    enum class Group : std::uint8_t { kBreakpoint, kTextPosition, kChecksum, kAddressLocation };
+    Group group;
+    // The element of the group it followed: an index into the group's known elements in file order
+    // (KnownElements), -1 at the start of the group. It is written back right after that one.
+    std::int8_t after;
+    std::string text;  // the whole element, from the '<' of its start tag through the end tag's '>'
+
+    bool operator==(const KeptElement& other) const {
+        return group == other.group && after == other.after && text == other.text;
+    }
+};
+
+// The names of a group's own elements, in the order the writer writes them (NamedLocationText,
+// NamedLocationLine and NamedLocationColumn among them, though they are not written).
+const std::vector<std::string_view>& KnownElements(KeptElement::Group group);
 
 struct ChecksumData {
     std::string Version;
@@ -69,8 +90,10 @@ class BreakpointXMLData {
     std::string Labels;
     std::string RequestRemapped;
     std::string parentIndex;
+    // The elements of the breakpoint and its groups that none of the fields above holds, in file order.
+    std::vector<KeptElement> Kept;
 
-    // Empties all 42 texts, those of the nested groups included.
+    // Empties all 42 texts, those of the nested groups included, and the kept elements.
     void Clear();
 
     // Orders by the lenient integer value of TextPosition.startLine only; equal lines are equivalent.

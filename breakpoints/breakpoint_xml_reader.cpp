@@ -1,84 +1,13 @@
 #include "breakpoints/breakpoint_xml_reader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
 
-// The first element's inner text, if ExtractElements finds one.
-bool FirstInner(std::string_view element, std::string& content) {
-    std::vector<std::string> inner;
-    ExtractElements(element, inner, ExtractMode::kInner);
-    if (inner.empty()) {
-        return false;
-    }
-    content = std::move(inner.front());
-    return true;
-}
-
-// Calls store(name, content) for each whole child element of text, in order.
-template <typename Store>
-void ForEachChild(std::string_view text, Store store) {
-    std::vector<std::string> children;
-    ExtractElements(text, children, ExtractMode::kWhole);
-    std::string content;
-    for (const std::string& child : children) {
-        if (FirstInner(child, content)) {
-            store(GetTagName(child, 0), content);
-        }
-    }
-}
-
-}  // namespace
-
-void ExtractElements(std::string_view text, std::vector<std::string>& list, ExtractMode mode) {
-    const std::size_t length = text.size();
-    int depth = 0;
-    std::string candidateName;
-    std::size_t candidateStart = 0;
-    // The first '>' at or after the scan position. The scan only moves forward, so this search
-    // does too, which keeps the whole scan linear.
-    std::size_t nextClose = 0;
-    auto closeAtOrAfter = [&](std::size_t pos) {
-        if (nextClose != kNone && nextClose < pos) {
-            nextClose = text.find('>', pos);
-        }
-        return nextClose;
-    };
-    nextClose = text.find('>');
-
-    for (std::size_t pos = 0; pos < length; ++pos) {
-        if (text[pos] != '<') {
-            continue;
-        }
-        std::size_t close = closeAtOrAfter(pos);
-        if (close == kNone) {
-            return;  // a tag that never closes: nothing after it can complete
-        }
-        if (pos + 1 < length && text[pos + 1] == '/') {
-            --depth;
-            if (depth == 0 && GetTagName(text, pos) == candidateName) {
-                if (mode == ExtractMode::kInner) {
-                    std::size_t startClose = text.find('>', candidateStart);
-                    list.emplace_back(text.substr(startClose + 1, pos - startClose - 1));
-                } else {
-                    list.emplace_back(text.substr(candidateStart, close - candidateStart + 1));
-                }
-                pos = close;
-            }
-        } else {
-            if (text[close - 1] != '/') {
-                if (depth == 0) {
-                    candidateName = GetTagName(text, pos);
-                    candidateStart = pos;
-                }
-                ++depth;
-            }
-            pos = close;
-        }
-    }
-}
-
-std::string GetTagName(std::string_view text, std::size_t pos) {
+std::string_view TagNameView(std::string_view text, std::size_t pos) {
     std::size_t open = text.find('<', pos);
     if (open == kNone) {
         return {};
@@ -91,7 +20,73 @@ std::string GetTagName(std::string_view text, std::size_t pos) {
     if (end == kNone) {
         end = text.size();
     }
-    return std::string(text.substr(start, end - start));
+    return text.substr(start, end - start);
+}
+
+// One outermost element found by the scan: the whole element is [start, end), its content
+// [contentBegin, contentEnd). A self-closing tag has no content (contentBegin == contentEnd == end).
+struct Element {
+    std::size_t start, contentBegin, contentEnd, end;
+    bool selfClosing;
+};
+
+// The scan of ExtractElements, calling found(Element) for each outermost complete element and, when
+// selfClosing is set, for each self-closing tag met at depth 0 as well. found returns false to stop.
+template <typename Found>
+void ScanElements(std::string_view text, bool selfClosing, Found found) {
+    const std::size_t length = text.size();
+    int depth = 0;
+    std::string_view candidateName;
+    std::size_t candidateStart = 0;
+    // The first '>' at or after the scan position. The scan only moves forward, so this search
+    // does too, which keeps the whole scan linear.
+    std::size_t nextClose = text.find('>');
+    for (std::size_t pos = 0; pos < length; ++pos) {
+        const void* open = std::memchr(text.data() + pos, '<', length - pos);
+        if (open == nullptr) return;
+        pos = static_cast<std::size_t>(static_cast<const char*>(open) - text.data());
+        if (nextClose != kNone && nextClose < pos) nextClose = text.find('>', pos);
+        std::size_t close = nextClose;
+        if (close == kNone) {
+            return;  // a tag that never closes: nothing after it can complete
+        }
+        if (pos + 1 < length && text[pos + 1] == '/') {
+            --depth;
+            if (depth == 0 && TagNameView(text, pos) == candidateName) {
+                std::size_t startClose = text.find('>', candidateStart);
+                if (!found(Element{candidateStart, startClose + 1, pos, close + 1, false})) return;
+                pos = close;
+            }
+        } else {
+            if (text[close - 1] != '/') {
+                if (depth == 0) {
+                    candidateName = TagNameView(text, pos);
+                    candidateStart = pos;
+                }
+                ++depth;
+            } else if (selfClosing && depth == 0) {
+                if (!found(Element{pos, close + 1, close + 1, close + 1, true})) return;
+            }
+            pos = close;
+        }
+    }
+}
+
+}  // namespace
+
+void ExtractElements(std::string_view text, std::vector<std::string>& list, ExtractMode mode) {
+    ScanElements(text, false, [&](const Element& e) {
+        if (mode == ExtractMode::kInner) {
+            list.emplace_back(text.substr(e.contentBegin, e.contentEnd - e.contentBegin));
+        } else {
+            list.emplace_back(text.substr(e.start, e.end - e.start));
+        }
+        return true;
+    });
+}
+
+std::string GetTagName(std::string_view text, std::size_t pos) {
+    return std::string(TagNameView(text, pos));
 }
 
 namespace {
@@ -178,27 +173,79 @@ std::string* AddressLocationField(AddressLocationData& address, const std::strin
 
 }  // namespace
 
+namespace {
+
+int KnownIndex(KeptElement::Group group, std::string_view name) {
+    const std::vector<std::string_view>& known = KnownElements(group);
+    auto found = std::find(known.begin(), known.end(), name);
+    return found == known.end() ? -1 : static_cast<int>(found - known.begin());
+}
+
+// Calls store(name, content, element text, self-closing) for each element of a group's text, known
+// or not, in order.
+template <typename Store>
+void ForEachElement(std::string_view text, Store store) {
+    ScanElements(text, true, [&](const Element& e) {
+        std::string_view whole = text.substr(e.start, e.end - e.start);
+        // An end tag that holds a '<' ends its element only where the scan starts: written back
+        // inside a breakpoint it would leave the file unreadable, so such an element is not kept.
+        bool keepable = e.selfClosing || text.substr(e.contentEnd, e.end - e.contentEnd).find('<', 1) == kNone;
+        store(TagNameView(whole, 0), text.substr(e.contentBegin, e.contentEnd - e.contentBegin), whole, e.selfClosing,
+              keepable);
+        return true;
+    });
+}
+
+// The elements of one group of a breakpoint: known names fill fields (an element that closes itself
+// sets nothing), other elements are kept with the known element they followed.
+void ReadGroup(BreakpointXMLData& data, KeptElement::Group group, std::string_view text) {
+    int lastKnown = -1;
+    ForEachElement(text, [&](std::string_view name, std::string_view content, std::string_view whole, bool selfClosing,
+                             bool keepable) {
+        int index = KnownIndex(group, name);
+        if (index < 0) {
+            if (keepable) data.Kept.push_back({group, static_cast<std::int8_t>(lastKnown), std::string(whole)});
+            return;
+        }
+        lastKnown = index;
+        if (selfClosing) return;
+        std::string value(content);
+        switch (group) {
+            case KeptElement::Group::kBreakpoint:
+                if (name == "TextPosition") {
+                    ReadGroup(data, KeptElement::Group::kTextPosition, content);
+                } else if (name == "AddressLocation") {
+                    ReadGroup(data, KeptElement::Group::kAddressLocation, content);
+                } else {
+                    *TopLevelField(data, std::string(name)) = std::move(value);
+                }
+                break;
+            case KeptElement::Group::kTextPosition:
+                if (name == "Checksum") {
+                    ReadGroup(data, KeptElement::Group::kChecksum, content);
+                } else {
+                    *TextPositionField(data.TextPosition, std::string(name)) = std::move(value);
+                }
+                break;
+            case KeptElement::Group::kChecksum:
+                *ChecksumField(data.TextPosition.Checksum, std::string(name)) = std::move(value);
+                break;
+            case KeptElement::Group::kAddressLocation:
+                *AddressLocationField(data.AddressLocation, std::string(name)) = std::move(value);
+                break;
+        }
+    });
+}
+
+}  // namespace
+
 void SetBreakpointField(BreakpointXMLData& data, const std::string& name, const std::string& content) {
     if (std::string* field = TopLevelField(data, name)) {
         *field = content;
     } else if (name == "TextPosition") {
-        ForEachChild(content, [&](const std::string& childName, const std::string& childContent) {
-            if (std::string* field = TextPositionField(data.TextPosition, childName)) {
-                *field = childContent;
-            } else if (childName == "Checksum") {
-                ForEachChild(childContent, [&](const std::string& sumName, const std::string& sumContent) {
-                    if (std::string* sumField = ChecksumField(data.TextPosition.Checksum, sumName)) {
-                        *sumField = sumContent;
-                    }
-                });
-            }
-        });
+        ReadGroup(data, KeptElement::Group::kTextPosition, content);
     } else if (name == "AddressLocation") {
-        ForEachChild(content, [&](const std::string& childName, const std::string& childContent) {
-            if (std::string* field = AddressLocationField(data.AddressLocation, childName)) {
-                *field = childContent;
-            }
-        });
+        ReadGroup(data, KeptElement::Group::kAddressLocation, content);
     }
 }
 
@@ -207,32 +254,29 @@ bool ParseBreakpointXML(std::string_view text, std::vector<BreakpointXMLData>& l
     std::size_t declarationEnd = text.find('>');
     std::string_view rest = declarationEnd == kNone ? std::string_view() : text.substr(declarationEnd + 1);
 
-    std::vector<std::string> root;
-    ExtractElements(rest, root, ExtractMode::kInner);
-    if (root.empty()) {
+    // Only the first complete element counts as the root.
+    std::string_view root;
+    bool found = false;
+    ScanElements(rest, false, [&](const Element& e) {
+        root = rest.substr(e.contentBegin, e.contentEnd - e.contentBegin);
+        found = true;
+        return false;
+    });
+    if (!found) {
         return false;
     }
-    std::vector<std::string> collections;
-    ExtractElements(root.front(), collections, ExtractMode::kInner);
-
     BreakpointXMLData data;
-    std::vector<std::string> breakpoints;
-    std::vector<std::string> fields;
-    std::string content;
-    for (const std::string& collection : collections) {
-        breakpoints.clear();
-        ExtractElements(collection, breakpoints, ExtractMode::kInner);
-        for (const std::string& breakpoint : breakpoints) {
+    ScanElements(root, false, [&](const Element& collection) {
+        std::string_view breakpoints =
+            root.substr(collection.contentBegin, collection.contentEnd - collection.contentBegin);
+        ScanElements(breakpoints, false, [&](const Element& breakpoint) {
             data.Clear();
-            fields.clear();
-            ExtractElements(breakpoint, fields, ExtractMode::kWhole);
-            for (const std::string& field : fields) {
-                if (FirstInner(field, content)) {
-                    SetBreakpointField(data, GetTagName(field, 0), content);
-                }
-            }
+            ReadGroup(data, KeptElement::Group::kBreakpoint,
+                      breakpoints.substr(breakpoint.contentBegin, breakpoint.contentEnd - breakpoint.contentBegin));
             list.push_back(data);
-        }
-    }
+            return true;
+        });
+        return true;
+    });
     return true;
 }

@@ -1,9 +1,12 @@
 // libFuzzer target for the breakpoint file reader: any bytes must scan without reading outside the
-// text, and records without markup in their values must survive a write and a second read.
+// text, and records without markup in their values must survive a write and a second read, the
+// elements they keep beyond their fields included.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "breakpoints/breakpoint_xml_reader.h"
@@ -82,6 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (FormatBreakpointXML(again) != document) {
         std::abort();
+    }
+    // Every kept element comes back, in its group (its place is checked by the document above).
+    auto keptOf = [](const BreakpointXMLData& record) {
+        std::vector<std::pair<int, std::string>> kept;
+        for (const KeptElement& element : record.Kept) kept.emplace_back(static_cast<int>(element.group), element.text);
+        std::sort(kept.begin(), kept.end());
+        return kept;
+    };
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        if (keptOf(plain[i]) != keptOf(again[i])) std::abort();
     }
     return 0;
 }

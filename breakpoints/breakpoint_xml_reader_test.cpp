@@ -1,8 +1,11 @@
 #include "breakpoints/breakpoint_xml_reader.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "breakpoints/breakpoint_xml_writer.h"
+#include "testing/test_data.h"
 
 namespace {
 
@@ -251,4 +254,57 @@ TEST(ParseBreakpointXML, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(back[0].Labels, full.Labels);
     EXPECT_EQ(back[0].TextPosition.FileName, full.TextPosition.FileName);
     EXPECT_EQ(back[2].ConditionType, "a\nb");
+}
+
+// A file exported by the debugger: byte-order mark, CR LF, two-space indentation, attributes in the
+// other order, a condition, a tracepoint, the newer version's fields, and a bound entry.
+TEST(ParseBreakpointXML, ExportedFileKeepsEveryElementInItsPlace) {
+    using Group = KeptElement::Group;
+    std::vector<BreakpointXMLData> records = Parse(testing_support::ReadTestData("exported_breakpoints.xml"));
+    ASSERT_EQ(records.size(), 3u);
+    const BreakpointXMLData& condition = records[0];
+    EXPECT_EQ(condition.IsCondition, "1");
+    EXPECT_EQ(condition.TextPosition.startLine, "2");
+    EXPECT_EQ(condition.NamedLocationLine, "0");  // a field, though never written
+    EXPECT_EQ(condition.Kept, (std::vector<KeptElement>{
+                                  {Group::kBreakpoint, 4, "<IsProductionBps>0</IsProductionBps>"},
+                                  {Group::kBreakpoint, 5, "<ConditionText>count &gt; 3 &amp;&amp; ready</ConditionText>"},
+                                  {Group::kBreakpoint, 24, "<IsTemporary>0</IsTemporary>"},
+                                  {Group::kBreakpoint, 24, "<BreakpointId>7</BreakpointId>"},
+                                  {Group::kBreakpoint, 24, "<PrerequisiteBreakpointId>0</PrerequisiteBreakpointId>"},
+                                  {Group::kBreakpoint, 24, "<BreakpointIdForGroup>0</BreakpointIdForGroup>"},
+                              }));
+    const BreakpointXMLData& bound = records[1];
+    EXPECT_EQ(bound.BreakpointType, "BoundBreakpoint");
+    EXPECT_EQ(bound.parentIndex, "0");
+    EXPECT_NE(std::find(bound.Kept.begin(), bound.Kept.end(),
+                        KeptElement{Group::kAddressLocation, 1, "<FunctionName>main</FunctionName>"}),
+              bound.Kept.end());
+    const BreakpointXMLData& tracepoint = records[2];
+    EXPECT_NE(std::find(tracepoint.Kept.begin(), tracepoint.Kept.end(),
+                        KeptElement{Group::kBreakpoint, 17, "<TracepointText>x = {x}</TracepointText>"}),
+              tracepoint.Kept.end());
+    EXPECT_NE(std::find(tracepoint.Kept.begin(), tracepoint.Kept.end(),
+                        KeptElement{Group::kBreakpoint, 18, "<TracepointTargetType>Output</TracepointTargetType>"}),
+              tracepoint.Kept.end());
+
+    // Written and read again, every kept element comes back in its place.
+    std::string written = FormatBreakpointXML(records);
+    EXPECT_NE(written.find("\t\t\t<IsCondition>1</IsCondition>\n\t\t\t<IsProductionBps>0</IsProductionBps>\n"
+                           "\t\t\t<ConditionType>WhenTrue</ConditionType>\n"
+                           "\t\t\t<ConditionText>count &gt; 3 &amp;&amp; ready</ConditionText>\n"
+                           "\t\t\t<LocationType>SourceLocation</LocationType>\n"),
+              std::string::npos);
+    std::vector<BreakpointXMLData> again = Parse(written);
+    ASSERT_EQ(again.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i].Kept, records[i].Kept) << i;
+    EXPECT_EQ(FormatBreakpointXML(again), written);
+}
+
+TEST(ParseBreakpointXML, ElementsThatCloseThemselvesAreKeptToo) {
+    std::vector<BreakpointXMLData> records =
+        Parse(Document({"<Version>1</Version><DataExpression /><TextPosition><Extra/></TextPosition>"}));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Kept, (std::vector<KeptElement>{{KeptElement::Group::kBreakpoint, 0, "<DataExpression />"},
+                                                         {KeptElement::Group::kTextPosition, -1, "<Extra/>"}}));
 }

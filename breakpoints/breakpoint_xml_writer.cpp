@@ -14,6 +14,25 @@ void WriteLeaf(std::string& out, std::string_view tabs, std::string_view name, s
     out += ">\n";
 }
 
+// The kept elements of a group that followed its known element `after`, each on a line of its own.
+class KeptWriter {
+  public:
+    KeptWriter(std::string& out, const BreakpointXMLData& data) : m_Out(out), m_Kept(data.Kept) {}
+    void Write(KeptElement::Group group, int after, std::string_view tabs) {
+        for (const KeptElement& kept : m_Kept) {
+            if (kept.group == group && kept.after == after) {
+                m_Out.append(tabs);
+                m_Out.append(kept.text);
+                m_Out += '\n';
+            }
+        }
+    }
+
+  private:
+    std::string& m_Out;
+    const std::vector<KeptElement>& m_Kept;
+};
+
 void WriteBreakpoint(std::string& out, const BreakpointXMLData& data) {
     constexpr std::string_view k3 = "\t\t\t";
     constexpr std::string_view k4 = "\t\t\t\t";
@@ -21,58 +40,90 @@ void WriteBreakpoint(std::string& out, const BreakpointXMLData& data) {
     const TextPositionData& position = data.TextPosition;
     const ChecksumData& checksum = position.Checksum;
     const AddressLocationData& address = data.AddressLocation;
+    KeptWriter kept(out, data);
+    const bool any = !data.Kept.empty();
+    using Group = KeptElement::Group;
+    // A known element, then what was kept after it.
+    auto leaf = [&](Group group, int index, std::string_view tabs, std::string_view name, std::string_view value) {
+        WriteLeaf(out, tabs, name, value);
+        if (any) kept.Write(group, index, tabs);
+    };
+    auto top = [&](int index, std::string_view name, std::string_view value) {
+        leaf(Group::kBreakpoint, index, k3, name, value);
+    };
+    auto textPosition = [&](int index, std::string_view name, std::string_view value) {
+        leaf(Group::kTextPosition, index, k4, name, value);
+    };
+    auto checksumLeaf = [&](int index, std::string_view name, std::string_view value) {
+        leaf(Group::kChecksum, index, k5, name, value);
+    };
+    auto addressLeaf = [&](int index, std::string_view name, std::string_view value) {
+        leaf(Group::kAddressLocation, index, k4, name, value);
+    };
 
     WriteText(out, "\t\t<Breakpoint>\n");
-    WriteLeaf(out, k3, "Version", data.Version);
-    WriteLeaf(out, k3, "IsEnabled", data.IsEnabled);
-    WriteLeaf(out, k3, "IsVisible", data.IsVisible);
-    WriteLeaf(out, k3, "IsEmulated", data.IsEmulated);
-    WriteLeaf(out, k3, "IsCondition", data.IsCondition);
-    WriteLeaf(out, k3, "ConditionType", data.ConditionType);
-    WriteLeaf(out, k3, "LocationType", data.LocationType);
+    if (any) kept.Write(Group::kBreakpoint, -1, k3);
+    top(0, "Version", data.Version);
+    top(1, "IsEnabled", data.IsEnabled);
+    top(2, "IsVisible", data.IsVisible);
+    top(3, "IsEmulated", data.IsEmulated);
+    top(4, "IsCondition", data.IsCondition);
+    top(5, "ConditionType", data.ConditionType);
+    top(6, "LocationType", data.LocationType);
     WriteText(out, "\t\t\t<TextPosition>\n");
-    WriteLeaf(out, k4, "Version", position.Version);
-    WriteLeaf(out, k4, "FileName", position.FileName);
-    WriteLeaf(out, k4, "startLine", position.startLine);
-    WriteLeaf(out, k4, "StartColumn", position.StartColumn);
-    WriteLeaf(out, k4, "EndLine", position.EndLine);
-    WriteLeaf(out, k4, "EndColumn", position.EndColumn);
-    WriteLeaf(out, k4, "MarkerId", position.MarkerId);
-    WriteLeaf(out, k4, "IsLineBased", position.IsLineBased);
-    WriteLeaf(out, k4, "IsDocumentPathNotFound", position.IsDocumentPathNotFound);
-    WriteLeaf(out, k4, "ShouldUpdateTextSpan", position.ShouldUpdateTextSpan);
+    if (any) kept.Write(Group::kTextPosition, -1, k4);
+    textPosition(0, "Version", position.Version);
+    textPosition(1, "FileName", position.FileName);
+    textPosition(2, "startLine", position.startLine);
+    textPosition(3, "StartColumn", position.StartColumn);
+    textPosition(4, "EndLine", position.EndLine);
+    textPosition(5, "EndColumn", position.EndColumn);
+    textPosition(6, "MarkerId", position.MarkerId);
+    textPosition(7, "IsLineBased", position.IsLineBased);
+    textPosition(8, "IsDocumentPathNotFound", position.IsDocumentPathNotFound);
+    textPosition(9, "ShouldUpdateTextSpan", position.ShouldUpdateTextSpan);
     WriteText(out, "\t\t\t\t<Checksum>\n");
-    WriteLeaf(out, k5, "Version", checksum.Version);
-    WriteLeaf(out, k5, "Algorithm", checksum.Algorithm);
-    WriteLeaf(out, k5, "ByteCount", checksum.ByteCount);
-    // The checksum bytes are never written, whatever the record holds.
+    if (any) kept.Write(Group::kChecksum, -1, k5);
+    checksumLeaf(0, "Version", checksum.Version);
+    checksumLeaf(1, "Algorithm", checksum.Algorithm);
+    checksumLeaf(2, "ByteCount", checksum.ByteCount);
+    // The checksum bytes are never written, whatever the record holds: the file has changed.
     WriteText(out, "\t\t\t\t\t<Bytes />\n");
+    if (any) kept.Write(Group::kChecksum, 3, k5);
     WriteText(out, "\t\t\t\t</Checksum>\n");
+    if (any) kept.Write(Group::kTextPosition, 10, k4);
     WriteText(out, "\t\t\t</TextPosition>\n");
-    WriteLeaf(out, k3, "HitCountType", data.HitCountType);
-    WriteLeaf(out, k3, "HitCountTarget", data.HitCountTarget);
-    WriteLeaf(out, k3, "Language", data.Language);
-    WriteLeaf(out, k3, "IsMapped", data.IsMapped);
-    WriteLeaf(out, k3, "BreakpointType", data.BreakpointType);
+    if (any) {
+        // The named location is never written; what followed it stands after the text position.
+        for (int index = 7; index <= 10; ++index) kept.Write(Group::kBreakpoint, index, k3);
+    }
+    top(11, "HitCountType", data.HitCountType);
+    top(12, "HitCountTarget", data.HitCountTarget);
+    top(13, "Language", data.Language);
+    top(14, "IsMapped", data.IsMapped);
+    top(15, "BreakpointType", data.BreakpointType);
     WriteText(out, "\t\t\t<AddressLocation>\n");
-    WriteLeaf(out, k4, "Version", address.Version);
-    WriteLeaf(out, k4, "MarkerId", address.MarkerId);
-    WriteLeaf(out, k4, "FunctionLine", address.FunctionLine);
-    WriteLeaf(out, k4, "FunctionColumn", address.FunctionColumn);
-    WriteLeaf(out, k4, "Language", address.Language);
+    if (any) kept.Write(Group::kAddressLocation, -1, k4);
+    addressLeaf(0, "Version", address.Version);
+    addressLeaf(1, "MarkerId", address.MarkerId);
+    addressLeaf(2, "FunctionLine", address.FunctionLine);
+    addressLeaf(3, "FunctionColumn", address.FunctionColumn);
+    addressLeaf(4, "Language", address.Language);
     WriteText(out, "\t\t\t</AddressLocation>\n");
-    WriteLeaf(out, k3, "DataCount", data.DataCount);
-    WriteLeaf(out, k3, "IsTracepointActive", data.IsTracepointActive);
-    WriteLeaf(out, k3, "IsBreakWhenHit", data.IsBreakWhenHit);
-    WriteLeaf(out, k3, "IsRunMacroWhenHit", data.IsRunMacroWhenHit);
-    WriteLeaf(out, k3, "UseChecksum", data.UseChecksum);
+    if (any) kept.Write(Group::kBreakpoint, 16, k3);
+    top(17, "DataCount", data.DataCount);
+    top(18, "IsTracepointActive", data.IsTracepointActive);
+    top(19, "IsBreakWhenHit", data.IsBreakWhenHit);
+    top(20, "IsRunMacroWhenHit", data.IsRunMacroWhenHit);
+    top(21, "UseChecksum", data.UseChecksum);
     if (data.Labels.empty()) {
         WriteText(out, "\t\t\t<Labels />\n");
     } else {
         WriteElement(out, "\t\t\t<Labels>", data.Labels, "</Labels>");
     }
-    WriteLeaf(out, k3, "RequestRemapped", data.RequestRemapped);
-    WriteLeaf(out, k3, "parentIndex", data.parentIndex);
+    if (any) kept.Write(Group::kBreakpoint, 22, k3);
+    top(23, "RequestRemapped", data.RequestRemapped);
+    top(24, "parentIndex", data.parentIndex);
     WriteText(out, "\t\t</Breakpoint>\n");
 }
 

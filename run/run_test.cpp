@@ -17,6 +17,7 @@
 #include "run/ui_texts.h"
 #include "testing/processes.h"
 #include "testing/temp_folder.h"
+#include "testing/test_data.h"
 #include "testing/window_driver.h"
 
 namespace {
@@ -479,6 +480,38 @@ TEST_F(RunTest, TheInputFileCanAlsoBeTheOutputFile) {
     ASSERT_TRUE(Generate());
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(ReadAll("in.xml"), kHead + NewBlock(".\\a.cpp", 0, "") + InputBlock(".\\a.cpp", 2, "1") + kTail);
+}
+
+TEST_F(RunTest, AnExportedFileKeepsConditionsAndTracepointsAtTheirMovedLines) {
+    WriteBytes("old\\a.cpp", "l0\nl1\nl2\nl3\nl4\n");
+    WriteBytes("new\\a.cpp", "n0\nn1\nl0\nl1\nl2\nl3\nl4\n");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", testing_support::TestDataPath("exported_breakpoints.xml"),
+         PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    EXPECT_TRUE(Messages().empty());
+    std::string written = ReadAll("out.xml");
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ParseBreakpointXML(written, records));
+    // Two new lines at the top; the condition (line 2) and the tracepoint (line 4) move by two; the
+    // bound entry of the condition is not written.
+    ASSERT_EQ(records.size(), 4u);
+    const char* lines[] = {"0", "1", "4", "6"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].TextPosition.startLine, lines[i]) << i;
+        EXPECT_EQ(records[i].BreakpointType, "PendingBreakpoint") << i;
+        EXPECT_EQ(records[i].parentIndex, "-1") << i;
+    }
+    EXPECT_EQ(records[2].IsCondition, "1");
+    EXPECT_NE(written.find("\t\t\t<ConditionType>WhenTrue</ConditionType>\n"
+                           "\t\t\t<ConditionText>count &gt; 3 &amp;&amp; ready</ConditionText>\n"),
+              std::string::npos);
+    EXPECT_EQ(written.find("<ConditionText>"), written.rfind("<ConditionText>"));  // the bound copy is gone
+    EXPECT_NE(written.find("\t\t\t<TracepointText>x = {x}</TracepointText>\n\t\t\t<IsTracepointActive>1</IsTracepointActive>\n"),
+              std::string::npos);
+    EXPECT_NE(written.find("\t\t\t<parentIndex>-1</parentIndex>\n\t\t\t<IsTemporary>0</IsTemporary>\n"),
+              std::string::npos);
+    EXPECT_EQ(written.find("BoundBreakpoint"), std::string::npos);
+    EXPECT_EQ(written.find("ProcessName"), std::string::npos);
 }
 
 TEST_F(RunTest, AFolderWhoseListingBreaksOffRefusesTheRun) {
