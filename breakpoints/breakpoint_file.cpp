@@ -3,20 +3,23 @@
 #include <new>
 
 #include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/breakpoint_xml_stream.h"
 #include "breakpoints/breakpoint_xml_writer.h"
 #include "platform/file.h"
 
 bool ReadBreakpointXML(const std::string& path, std::vector<BreakpointXMLData>& list) {
     platform::File file = platform::File::OpenForReading(path);
-    std::string text;
     try {
-        text = file.ReadAll();
+        // Read in pieces, so that a large export never has to be held whole beside its records.
+        return ReadBreakpointPieces([&](char* buffer, std::size_t size) { return file.Read(buffer, size); },
+                                    [&] { file.SeekToStart(); }, [&] { return file.ReadAll(); }, list);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    return ParseBreakpointXML(text, list);
 }
 
 void WriteBreakpointXML(const std::string& path, const std::vector<BreakpointXMLData>& list) {
-    platform::WriteFileReplacing(path, FormatBreakpointXML(list));
+    platform::WriteFileReplacing(path, [&](platform::File& file) {
+        FormatBreakpointXMLPieces(list, [&](std::string_view piece) { file.Write(piece); });
+    });
 }

@@ -4,15 +4,42 @@
 #include <limits>
 
 const std::vector<std::string_view>& KnownElements(KeptElement::Group group) {
-    static const std::vector<std::string_view> kBreakpoint = {
-        "Version",           "IsEnabled",          "IsVisible",           "IsEmulated",     "IsCondition",
-        "ConditionType",     "LocationType",       "TextPosition",        "NamedLocationText", "NamedLocationLine",
-        "NamedLocationColumn", "HitCountType",     "HitCountTarget",      "Language",       "IsMapped",
-        "BreakpointType",    "AddressLocation",    "DataCount",           "IsTracepointActive", "IsBreakWhenHit",
-        "IsRunMacroWhenHit", "UseChecksum",        "Labels",              "RequestRemapped", "parentIndex"};
-    static const std::vector<std::string_view> kTextPosition = {
-        "Version",     "FileName", "startLine",   "StartColumn",          "EndLine",              "EndColumn",
-        "MarkerId",    "IsLineBased", "IsDocumentPathNotFound", "ShouldUpdateTextSpan", "Checksum"};
+    static const std::vector<std::string_view> kBreakpoint = {"Version",
+                                                              "IsEnabled",
+                                                              "IsVisible",
+                                                              "IsEmulated",
+                                                              "IsCondition",
+                                                              "ConditionType",
+                                                              "LocationType",
+                                                              "TextPosition",
+                                                              "NamedLocationText",
+                                                              "NamedLocationLine",
+                                                              "NamedLocationColumn",
+                                                              "HitCountType",
+                                                              "HitCountTarget",
+                                                              "Language",
+                                                              "IsMapped",
+                                                              "BreakpointType",
+                                                              "AddressLocation",
+                                                              "DataCount",
+                                                              "IsTracepointActive",
+                                                              "IsBreakWhenHit",
+                                                              "IsRunMacroWhenHit",
+                                                              "UseChecksum",
+                                                              "Labels",
+                                                              "RequestRemapped",
+                                                              "parentIndex"};
+    static const std::vector<std::string_view> kTextPosition = {"Version",
+                                                                "FileName",
+                                                                "startLine",
+                                                                "StartColumn",
+                                                                "EndLine",
+                                                                "EndColumn",
+                                                                "MarkerId",
+                                                                "IsLineBased",
+                                                                "IsDocumentPathNotFound",
+                                                                "ShouldUpdateTextSpan",
+                                                                "Checksum"};
     static const std::vector<std::string_view> kChecksum = {"Version", "Algorithm", "ByteCount", "Bytes"};
     static const std::vector<std::string_view> kAddressLocation = {"Version", "MarkerId", "FunctionLine",
                                                                    "FunctionColumn", "Language"};
@@ -28,20 +55,35 @@ const std::vector<std::string_view>& KnownElements(KeptElement::Group group) {
     }
 }
 
+// Field by field, keeping what the texts have allocated: the reader clears one record per breakpoint.
 void ChecksumData::Clear() {
-    *this = ChecksumData();
+    for (std::string* field : {&Version, &Algorithm, &ByteCount, &Bytes}) field->clear();
 }
 
 void TextPositionData::Clear() {
-    *this = TextPositionData();
+    for (std::string* field : {&Version, &FileName, &startLine, &StartColumn, &EndLine, &EndColumn, &MarkerId,
+                               &IsLineBased, &IsDocumentPathNotFound, &ShouldUpdateTextSpan}) {
+        field->clear();
+    }
+    Checksum.Clear();
 }
 
 void AddressLocationData::Clear() {
-    *this = AddressLocationData();
+    for (std::string* field : {&Version, &MarkerId, &FunctionLine, &FunctionColumn, &Language}) field->clear();
 }
 
 void BreakpointXMLData::Clear() {
-    *this = BreakpointXMLData();
+    for (std::string* field :
+         {&Version,       &IsEnabled,          &IsVisible,         &IsEmulated,        &IsCondition,
+          &ConditionType, &LocationType,       &NamedLocationText, &NamedLocationLine, &NamedLocationColumn,
+          &HitCountType,  &HitCountTarget,     &Language,          &IsMapped,          &BreakpointType,
+          &DataCount,     &IsTracepointActive, &IsBreakWhenHit,    &IsRunMacroWhenHit, &UseChecksum,
+          &Labels,        &RequestRemapped,    &parentIndex}) {
+        field->clear();
+    }
+    TextPosition.Clear();
+    AddressLocation.Clear();
+    Kept.clear();
 }
 
 bool BreakpointXMLData::operator<(const BreakpointXMLData& other) const {

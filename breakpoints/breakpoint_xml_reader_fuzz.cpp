@@ -1,15 +1,16 @@
 // libFuzzer target for the breakpoint file reader: any bytes must scan without reading outside the
 // text, and records without markup in their values must survive a write and a second read, the
 // elements they keep beyond their fields included.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/breakpoint_xml_stream.h"
 #include "breakpoints/breakpoint_xml_writer.h"
 
 namespace {
@@ -64,8 +65,30 @@ bool HasMarkup(const BreakpointXMLData& d) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<BreakpointXMLData> records;
-    ParseBreakpointXML(std::string_view(reinterpret_cast<const char*>(data), size), records);
+    bool root = ParseBreakpointXML(text, records);
+
+    // The stream, fed in uneven pieces, gives the exact reader's records or gives up.
+    std::vector<BreakpointXMLData> streamed;
+    BreakpointXMLStream stream(streamed);
+    bool going = true;
+    for (std::size_t at = 0, piece = 1; going && at < size; at += piece, piece = piece * 3 % 17 + 1) {
+        going = stream.Feed(text.substr(at, piece));
+    }
+    if (going && stream.Finish()) {
+        if (!root || streamed.size() != records.size() ||
+            FormatBreakpointXML(streamed) != FormatBreakpointXML(records)) {
+            std::abort();
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (!(streamed[i].Kept == records[i].Kept) ||
+                streamed[i].NamedLocationText != records[i].NamedLocationText ||
+                streamed[i].TextPosition.Checksum.Bytes != records[i].TextPosition.Checksum.Bytes) {
+                std::abort();
+            }
+        }
+    }
 
     std::vector<BreakpointXMLData> plain;
     for (BreakpointXMLData& record : records) {

@@ -266,14 +266,15 @@ TEST(ParseBreakpointXML, ExportedFileKeepsEveryElementInItsPlace) {
     EXPECT_EQ(condition.IsCondition, "1");
     EXPECT_EQ(condition.TextPosition.startLine, "2");
     EXPECT_EQ(condition.NamedLocationLine, "0");  // a field, though never written
-    EXPECT_EQ(condition.Kept, (std::vector<KeptElement>{
-                                  {Group::kBreakpoint, 4, "<IsProductionBps>0</IsProductionBps>"},
-                                  {Group::kBreakpoint, 5, "<ConditionText>count &gt; 3 &amp;&amp; ready</ConditionText>"},
-                                  {Group::kBreakpoint, 24, "<IsTemporary>0</IsTemporary>"},
-                                  {Group::kBreakpoint, 24, "<BreakpointId>7</BreakpointId>"},
-                                  {Group::kBreakpoint, 24, "<PrerequisiteBreakpointId>0</PrerequisiteBreakpointId>"},
-                                  {Group::kBreakpoint, 24, "<BreakpointIdForGroup>0</BreakpointIdForGroup>"},
-                              }));
+    EXPECT_EQ(condition.Kept,
+              (std::vector<KeptElement>{
+                  {Group::kBreakpoint, 4, "<IsProductionBps>0</IsProductionBps>"},
+                  {Group::kBreakpoint, 5, "<ConditionText>count &gt; 3 &amp;&amp; ready</ConditionText>"},
+                  {Group::kBreakpoint, 24, "<IsTemporary>0</IsTemporary>"},
+                  {Group::kBreakpoint, 24, "<BreakpointId>7</BreakpointId>"},
+                  {Group::kBreakpoint, 24, "<PrerequisiteBreakpointId>0</PrerequisiteBreakpointId>"},
+                  {Group::kBreakpoint, 24, "<BreakpointIdForGroup>0</BreakpointIdForGroup>"},
+              }));
     const BreakpointXMLData& bound = records[1];
     EXPECT_EQ(bound.BreakpointType, "BoundBreakpoint");
     EXPECT_EQ(bound.parentIndex, "0");

@@ -1,5 +1,7 @@
 #include "breakpoints/breakpoint_xml_writer.h"
 
+#include <functional>
+
 namespace {
 
 // A leaf element at the given depth, written from the element's name.
@@ -140,9 +142,11 @@ void WriteElement(std::string& out, std::string_view startTag, std::string_view 
     out += '\n';
 }
 
-std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list) {
+void FormatBreakpointXMLPieces(const std::vector<BreakpointXMLData>& list,
+                               const std::function<void(std::string_view)>& write) {
+    constexpr std::size_t kPiece = 1 << 20;
     std::string out;
-    out.reserve(256 + list.size() * 1600);
+    out.reserve(kPiece + 4096);
     WriteText(out, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
     WriteText(out,
               "<BreakpointCollection xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -150,8 +154,19 @@ std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list) {
     WriteText(out, "\t<Breakpoints>\n");
     for (const BreakpointXMLData& data : list) {
         WriteBreakpoint(out, data);
+        if (out.size() >= kPiece) {
+            write(out);
+            out.clear();
+        }
     }
     WriteText(out, "\t</Breakpoints>\n");
     WriteText(out, "</BreakpointCollection>\n");
-    return out;
+    write(out);
+}
+
+std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list) {
+    std::string document;
+    document.reserve(256 + list.size() * 1600);
+    FormatBreakpointXMLPieces(list, [&](std::string_view piece) { document.append(piece); });
+    return document;
 }

@@ -3,6 +3,7 @@
 #ifndef HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_WRITER_H_
 #define HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_WRITER_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,5 +18,9 @@ void WriteElement(std::string& out, std::string_view startTag, std::string_view 
 
 // The whole document for these records, in list order.
 std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list);
+// The same document handed to write in pieces of about a megabyte, so that a large file is never
+// held whole.
+void FormatBreakpointXMLPieces(const std::vector<BreakpointXMLData>& list,
+                               const std::function<void(std::string_view)>& write);
 
 #endif  // HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_WRITER_H_

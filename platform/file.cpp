@@ -160,6 +160,10 @@ void File::Close() {
 }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes) {
+    WriteFileReplacing(path, [&](File& file) { file.Write(bytes); });
+}
+
+void WriteFileReplacing(const std::string& path, const std::function<void(File&)>& write) {
     // The folder part ends at the last backslash that is not the second byte of a two-byte character.
     std::size_t folderEnd = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -180,7 +184,7 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
         if (file.m_Handle == INVALID_HANDLE_VALUE) {
             ThrowFor(path, GetLastError());
         }
-        file.Write(bytes);
+        write(file);
         // On the disk before it takes the old file's place, so that a crash never leaves a short file.
         file.Flush();
         file.Close();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,7 +68,7 @@ class File {
     void Close();
 
   private:
-    friend void WriteFileReplacing(const std::string& path, std::string_view bytes);
+    friend void WriteFileReplacing(const std::string& path, const std::function<void(File&)>& write);
     File(std::string path, void* handle) : m_Path(std::move(path)), m_Handle(handle) {}
     [[noreturn]] void Fail() const;
 
@@ -79,6 +80,8 @@ class File {
 // then takes the place of the old one. On any failure the old file is left as it was, the new one
 // is removed, and FileError names the target path.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
+// The same with the bytes written by write, piece by piece, to the new file.
+void WriteFileReplacing(const std::string& path, const std::function<void(File&)>& write);
 
 }  // namespace platform
 

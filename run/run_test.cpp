@@ -506,7 +506,8 @@ TEST_F(RunTest, AnExportedFileKeepsConditionsAndTracepointsAtTheirMovedLines) {
                            "\t\t\t<ConditionText>count &gt; 3 &amp;&amp; ready</ConditionText>\n"),
               std::string::npos);
     EXPECT_EQ(written.find("<ConditionText>"), written.rfind("<ConditionText>"));  // the bound copy is gone
-    EXPECT_NE(written.find("\t\t\t<TracepointText>x = {x}</TracepointText>\n\t\t\t<IsTracepointActive>1</IsTracepointActive>\n"),
+    EXPECT_NE(written.find(
+                  "\t\t\t<TracepointText>x = {x}</TracepointText>\n\t\t\t<IsTracepointActive>1</IsTracepointActive>\n"),
               std::string::npos);
     EXPECT_NE(written.find("\t\t\t<parentIndex>-1</parentIndex>\n\t\t\t<IsTemporary>0</IsTemporary>\n"),
               std::string::npos);
