@@ -55,8 +55,18 @@ bool FileExists(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
+    // A folder named 表 (95 5C) ends in the backslash's byte without ending in a backslash.
+    bool endsWithBackslash = false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) {
+            ++i;
+            endsWithBackslash = false;
+        } else {
+            endsWithBackslash = path[i] == '\\';
+        }
+    }
     std::string folder = path;
-    if (!folder.empty() && folder.back() != '\\') {
+    if (!endsWithBackslash) {
         folder += '\\';
     }
     WIN32_FIND_DATAA entry;
@@ -124,8 +134,10 @@ void TempFolderTest::SetUp() {
     static std::atomic<int> counter{0};
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    m_Folder =
-        std::string(temp) + "hm_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter++) + "\\";
+    // Process numbers come round again under Wine: the tick count keeps a folder of an earlier run
+    // from being taken for this one.
+    m_Folder = std::string(temp) + "hm_" + std::to_string(GetCurrentProcessId()) + "_" +
+               std::to_string(GetTickCount64()) + "_" + std::to_string(counter++) + "\\";
     RemoveTree(m_Folder);
     MakeFolder(m_Folder);
 }
