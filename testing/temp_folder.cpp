@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 namespace testing_support {
 
@@ -54,6 +55,50 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+namespace {
+
+// Runs a program of the host (under Wine) and waits until check() holds, at most ten seconds: Wine
+// cannot wait on a host process's handle.
+bool RunOnHost(std::string command, const std::function<bool()>& check) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int tries = 0; tries < 1000 && !check(); ++tries) Sleep(10);
+    return check();
+}
+
+// The host's name of a path, under Wine; empty elsewhere.
+std::string HostPath(const std::string& path) {
+    using UnixName = char* (*)(const wchar_t*);
+    auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (unixName == nullptr) return {};
+    std::wstring wide(path.size() + 1, L'\0');
+    int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? length - 1 : 0);
+    char* name = unixName(wide.c_str());
+    std::string result = name != nullptr ? name : "";
+    HeapFree(GetProcessHeap(), 0, name);
+    return result;
+}
+
+// A link made on the host's file system, which Wine cannot remove itself.
+void RemoveHostLink(const std::string& link) {
+    std::string host = HostPath(link);
+    if (host.empty()) return;
+    while (!host.empty() && host.back() == '/') host.pop_back();
+    RunOnHost("/bin/rm -f \"" + host + "\"",
+              [&] { return GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; });
+}
+
+}  // namespace
+
 void RemoveTree(const std::string& path) {
     // A folder named 表 (95 5C) ends in the backslash's byte without ending in a backslash.
     bool endsWithBackslash = false;
@@ -83,7 +128,7 @@ void RemoveTree(const std::string& path) {
                 (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
                 RemoveTree(full);
             } else if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                RemoveDirectoryA(full.c_str());
+                if (!RemoveDirectoryA(full.c_str()) && !DeleteFileA(full.c_str())) RemoveHostLink(full);
             } else {
                 DeleteFileA(full.c_str());
             }
@@ -94,37 +139,12 @@ void RemoveTree(const std::string& path) {
 }
 
 bool MakeFolderLink(const std::string& link, const std::string& target) {
-    using UnixName = char* (*)(const wchar_t*);
-    auto unixName = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-    if (unixName != nullptr) {
-        auto toUnix = [&](const std::string& path) {
-            std::wstring wide(path.size() + 1, L'\0');
-            int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
-            wide.resize(length > 0 ? length - 1 : 0);
-            char* name = unixName(wide.c_str());
-            std::string result = name != nullptr ? name : "";
-            HeapFree(GetProcessHeap(), 0, name);
-            return result;
-        };
+    std::string hostTarget = HostPath(target);
+    if (!hostTarget.empty()) {
         std::string linkParent = link.substr(0, link.find_last_of('\\'));
-        std::string command = "/bin/ln -s \"" + toUnix(target) + "\" \"" + toUnix(linkParent) + "/" +
+        std::string command = "/bin/ln -s \"" + hostTarget + "\" \"" + HostPath(linkParent) + "/" +
                               link.substr(link.find_last_of('\\') + 1) + "\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process)) {
-            return false;
-        }
-        // Wine cannot wait on a host process's handle: watch for the link instead.
-        WaitForSingleObject(process.hProcess, 10000);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-        for (int tries = 0; tries < 1000 && GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES; ++tries) {
-            Sleep(10);
-        }
-        return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return RunOnHost(command, [&] { return GetFileAttributesA(link.c_str()) != INVALID_FILE_ATTRIBUTES; });
     }
     return CreateSymbolicLinkA(link.c_str(), target.c_str(),
                                SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != FALSE;
