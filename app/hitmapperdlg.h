@@ -17,7 +17,7 @@
 #include "platform/process.h"
 #include "run/comparer_worker.h"
 #include "run/pair_prefetch.h"
-#include "run/status_dialog.h"
+#include "app/status_dialog.h"
 
 class CHitmapperDlg : public platform::Dialog {
   public:

@@ -1,7 +1,7 @@
 // The progress window of a run: "pair started of pairs" and the abort button. Driven by posted
 // messages only (protocol/messages.h); its window is created for each run and destroyed at its end.
-#ifndef HITMAPPER_RUN_STATUS_DIALOG_H_
-#define HITMAPPER_RUN_STATUS_DIALOG_H_
+#ifndef HITMAPPER_APP_STATUS_DIALOG_H_
+#define HITMAPPER_APP_STATUS_DIALOG_H_
 
 #include "platform/dialog.h"
 
@@ -36,4 +36,4 @@ class StatusDialog : public platform::Dialog {
     bool m_StopOffered = false;
 };
 
-#endif  // HITMAPPER_RUN_STATUS_DIALOG_H_
+#endif  // HITMAPPER_APP_STATUS_DIALOG_H_

@@ -1,4 +1,4 @@
-#include "run/status_dialog.h"
+#include "app/status_dialog.h"
 
 #include <cstdio>
 
