@@ -157,16 +157,6 @@ bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list) {
     return false;
 }
 
-void RemoveDuplicateBreakpoints(std::vector<BreakpointXMLData>& list) {
-    std::vector<std::size_t> order(list.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::vector<BreakpointXMLData> kept;
-    for (std::size_t index : Survivors(list, order, StartLines(list))) {
-        kept.push_back(std::move(list[index]));
-    }
-    list = std::move(kept);
-}
-
 void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output) {
     std::vector<ChangeInfo> changeInfoList = MakeChangeInfoList(input.beforeRanges, input.afterRanges);
 

@@ -62,10 +62,6 @@ void AppendBreakpointsOfFile(const std::string& filePath, std::vector<Breakpoint
 // one when its IsEnabled is "0", else the later one. False when there is no such pair.
 bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list);
 
-// Same result as calling RemoveOneDuplicateBreakpoint until it returns false, in one pass: of each
-// run of neighbours on one line the first enabled record survives, or the last when none is enabled.
-void RemoveDuplicateBreakpoints(std::vector<BreakpointXMLData>& list);
-
 // Appends the pair's breakpoints, in ascending numeric startLine, to output.
 void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output);
 

@@ -1,9 +1,11 @@
 #include "analysis/breakpoint_synthesis.h"
 
+#include <algorithm>
 #include <random>
 
 #include <gtest/gtest.h>
 
+#include "analysis/line_shifts.h"
 #include "breakpoints/breakpoint_xml_writer.h"
 
 namespace {
@@ -231,21 +233,46 @@ TEST(EscapeElementText, EscapesMarkupOnly) {
     EXPECT_EQ(EscapeElementText("\xE8\xA1\xA8"), "\xE8\xA1\xA8");
 }
 
-TEST(RemoveDuplicateBreakpoints, SamePassResultAsRepeatedRemoveOne) {
+TEST(UpdateFileBreakpoints, ANewBreakpointWinsEveryLineItSharesWithMovedOnes) {
+    Update update;
+    update.before = {{0, 39}};
+    update.after = {{0, 39}};
+    for (int line = 0; line < 40; ++line)
+        update.input.push_back(Input(".\\new\\a.cpp", std::to_string(line), "1", "in"));
+    std::vector<BreakpointXMLData> output = update.Run();
+    ASSERT_EQ(output.size(), 40u);
+    for (int line = 0; line < 40; ++line) {
+        EXPECT_EQ(output[static_cast<std::size_t>(line)].TextPosition.startLine, std::to_string(line));
+        EXPECT_EQ(output[static_cast<std::size_t>(line)].Labels, "Run1") << line;
+    }
+}
+
+// The file update against its steps written out one at a time: the new records, then the file's
+// moved input records, a stable sort by line, and the removal of one duplicate at a time.
+TEST(UpdateFileBreakpoints, SameAsSortingStablyAndRemovingOneDuplicateAtATime) {
     std::mt19937 random(11);
-    for (int round = 0; round < 500; ++round) {
-        std::vector<BreakpointXMLData> list;
-        int line = 0;
-        for (int i = random() % 12; i > 0; --i) {
-            line += random() % 3 == 0 ? 1 : 0;
+    for (int round = 0; round < 300; ++round) {
+        Update update;
+        for (int block = static_cast<int>(random() % 4); block > 0; --block) {
+            std::int32_t first = static_cast<std::int32_t>(random() % 30);
+            std::int32_t last = first + static_cast<std::int32_t>(random() % 6) - 1;
+            update.before.push_back({first, first + static_cast<std::int32_t>(random() % 3) - 1});
+            update.after.push_back({first, last});
+        }
+        for (int i = static_cast<int>(random() % 60); i > 0; --i) {
             const char* enabled = random() % 2 ? "0" : (random() % 2 ? "1" : "");
-            list.push_back(Input("f", std::to_string(line), enabled, std::to_string(i)));
+            const char* file = random() % 5 ? ".\\new\\a.cpp" : ".\\other.cpp";
+            update.input.push_back(Input(file, std::to_string(random() % 35), enabled, std::to_string(i)));
         }
-        std::vector<BreakpointXMLData> repeated = list;
-        while (RemoveOneDuplicateBreakpoint(repeated)) {
+        std::vector<BreakpointXMLData> expected =
+            MakeChangedLineBreakpoints(update.afterFile, kNone, update.after, update.relPath, kTexts);
+        std::vector<BreakpointXMLData> moved =
+            ShiftInputBreakpoints(update.relPath, MakeChangeInfoList(update.before, update.after), update.input);
+        AppendBreakpointsOfFile(update.relPath, expected, moved);
+        std::stable_sort(expected.begin(), expected.end());
+        while (RemoveOneDuplicateBreakpoint(expected)) {
         }
-        RemoveDuplicateBreakpoints(list);
-        ASSERT_EQ(FormatBreakpointXML(list), FormatBreakpointXML(repeated));
+        ASSERT_EQ(FormatBreakpointXML(update.Run()), FormatBreakpointXML(expected)) << "round " << round;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "comparer/engine/diff.h"
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -72,6 +74,34 @@ std::vector<std::string> Apply(const std::vector<std::string>& before, const std
     for (; next < static_cast<std::int64_t>(before.size()); ++next)
         result.push_back(before[static_cast<std::size_t>(next)]);
     return result;
+}
+
+// What a line means under the options other than comments, worked out the plain way, apart from the
+// product's line keys: white space, letter case and the line end. Empty when the line is blank and
+// blank lines are ignored.
+std::optional<std::string> PlainMeaning(std::string line, const DiffOptions& options) {
+    std::string end;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        end.insert(end.begin(), line.back());
+        line.pop_back();
+    }
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    if (options.ignoreBlankLines && std::all_of(line.begin(), line.end(), space)) return std::nullopt;
+    std::string meaning;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (space(c)) {
+            if (options.whitespace == Whitespace::kIgnoreAll) continue;
+            if (options.whitespace == Whitespace::kIgnoreChange) {
+                while (i + 1 < line.size() && space(line[i + 1])) ++i;
+                if (i + 1 < line.size()) meaning += ' ';
+                continue;
+            }
+        }
+        if (options.ignoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        meaning += c;
+    }
+    return options.ignoreEol ? meaning : meaning + end;
 }
 
 using Variant = std::tuple<Algorithm, bool>;
@@ -161,6 +191,7 @@ TEST_P(EveryAlgorithm, EveryLineOutsideTheBlocksLandsOnAnEqualLine) {
         KeyTable table;
         LineKeys a = MakeLineKeys(before, SplitLines(before), options, CommentSyntax::kCpp, table);
         LineKeys b = MakeLineKeys(after, SplitLines(after), options, CommentSyntax::kCpp, table);
+        std::vector<std::string> linesA = LinesOf(before), linesB = LinesOf(after);
         // A line the options ignore never gets a breakpoint: it is in no after range.
         for (const Block& block : blocks) {
             for (std::int64_t line = block.afterFirst; line <= block.afterLast; ++line) {
@@ -181,10 +212,11 @@ TEST_P(EveryAlgorithm, EveryLineOutsideTheBlocksLandsOnAnEqualLine) {
             if (inside) continue;
             std::size_t from = static_cast<std::size_t>(line), to = static_cast<std::size_t>(line + shift);
             ASSERT_LT(to, b.ids.size()) << "line " << line << "\n" << before << "=====\n" << after;
-            ASSERT_TRUE(a.ids[from] == b.ids[to] || (a.ignorable[from] && b.ignorable[to]))
-                << "line " << line << " lands on " << to << "\n"
-                << before << "=====\n"
-                << after;
+            // Without comments, equal means what the plain reading says, not what the keys say.
+            bool equal = options.ignoreComments
+                             ? a.ids[from] == b.ids[to] || (a.ignorable[from] && b.ignorable[to])
+                             : PlainMeaning(linesA[from], options) == PlainMeaning(linesB[to], options);
+            ASSERT_TRUE(equal) << "line " << line << " lands on " << to << "\n" << before << "=====\n" << after;
         }
     }
 }
@@ -291,6 +323,7 @@ TEST(CompareTexts, IgnoreOptions) {
         {"code next to a comment still counts", "x = 1; // a\n", "x = 2; // a\n", Comments, {{0, 0, 0, 0}}},
         {"comment markers inside strings are code", "s = \"//a\";\n", "s = \"//b\";\n", Comments, {{0, 0, 0, 0}}},
         {"letter case", "Hello World\n", "hello world\n", Case, {}},
+        {"letter case from A to Z", "AZ Zone;\n", "az zone;\n", Case, {}},
         {"letter case counts without the option", "Hello\n", "hello\n", None, {{0, 0, 0, 0}}},
         {"CR LF, LF, CR and none compare equal", "a\r\nb\rc\n", "a\nb\nc", Eol, {}},
         {"amount of white space", "a  b \n", "a\tb\n", Amount, {}},

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -186,6 +187,66 @@ TEST(GitAgreement, SameBlocksAsGitOnAtLeast95PercentOfPairs) {
             EXPECT_GE(share, 95.0) << algorithm.name << (indent ? " with" : " without") << " the indent heuristic";
         }
     }
+}
+
+// The length of a longest common subsequence of the two files' lines, by the textbook table: an
+// exact reference that shares nothing with the product's algorithms.
+std::int64_t LongestCommon(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::int64_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
+            next[j] = a[i] == b[j] ? row[j + 1] + 1 : std::max(row[j], next[j + 1]);
+        }
+        std::swap(row, next);
+    }
+    return row[0];
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(GitAgreement, MinimalIsAShortestEdit) {
+    std::vector<Pair> pairs = GeneratedPairs(404, kPairs);
+    DiffOptions options;
+    options.algorithm = Algorithm::kMinimal;
+    for (const Pair& pair : pairs) {
+        std::vector<std::string> a = Lines(pair.before), b = Lines(pair.after);
+        std::int64_t shortest = static_cast<std::int64_t>(a.size() + b.size()) - 2 * LongestCommon(a, b);
+        ASSERT_EQ(ChangedLines(CompareTexts(pair.before, pair.after, options)), shortest) << pair.before << "=====\n"
+                                                                                          << pair.after;
+    }
+}
+
+// Pairs large and different enough for the default algorithm's cost limit to act: where it settles
+// for a good split instead of the best, it does so at least as well as git over all the pairs, and
+// on no single pair by more than a few lines.
+TEST(GitAgreement, DefaultDoesAsWellAsGitWhereItsCostLimitActs) {
+    std::mt19937 random(505);
+    DiffOptions options;
+    std::int64_t oursTotal = 0, gitTotal = 0;
+    for (int i = 0; i < 12; ++i) {
+        std::vector<std::string> before = SourceLines(random, 3000 + static_cast<int>(random() % 2000));
+        std::vector<std::string> after = before;
+        // About 40% of the lines replaced by lines that occur elsewhere too, so that none is set
+        // aside before the search and the search runs long.
+        for (std::string& line : after) {
+            if (random() % 10 < 4) line = SourceLines(random, 1)[0];
+        }
+        after = Edited(random, after);
+        std::string a = Join(before), b = Join(after);
+        std::int64_t ours = ChangedLines(CompareTexts(a, b, options));
+        std::int64_t git = ChangedLines(GitBlocks(a, b, "--diff-algorithm=myers"));
+        EXPECT_LE(ours, git + git / 500) << "pair " << i;
+        oursTotal += ours;
+        gitTotal += git;
+    }
+    std::printf("cost limit: %lld changed lines against git's %lld\n", static_cast<long long>(oursTotal),
+                static_cast<long long>(gitTotal));
+    EXPECT_LE(oursTotal, gitTotal);
 }
 
 TEST(GitAgreement, WhiteSpaceAndLineEndOptionsMeanWhatGitsFlagsMean) {
