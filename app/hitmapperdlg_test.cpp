@@ -262,7 +262,8 @@ TEST_F(MainDialogTest, ASaveThatFailsIsReportedAndTheDialogStaysOpen) {
         HWND box = testing_support::WaitForMessageBox(thread, "Hitmapper");
         reported = testing_support::MessageBoxText(box);
         testing_support::CloseMessageBox(box);
-        Sleep(200);
+        // Answered only once the dialog has finished with the close that showed the box.
+        SendMessageA(window, WM_NULL, 0, 0);
         openAfterReport = IsWindowVisible(window) != FALSE;
         RemoveDirectoryA(m_Ini.c_str());
         PostMessageA(window, WM_CLOSE, 0, 0);
@@ -328,6 +329,11 @@ TEST_F(MainDialogTest, StatusWindowCountsPairsAndTakesTheAbort) {
     }
     PostMessageA(status.Handle(), kStatusPairCount, 1234567, 0);
     EXPECT_TRUE(shows("現在の進捗：12／1234567"));
+
+    // The fourth message is the dialog's default OK, which hides the window.
+    SendMessageA(status.Handle(), kStatusDefaultOk, 0, 0);
+    EXPECT_FALSE(IsWindowVisible(status.Handle()));
+    status.Show();
 
     SendMessageA(status.Handle(), WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED),
                  reinterpret_cast<LPARAM>(status.Item(IDC_STATUS_ABORT)));

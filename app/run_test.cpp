@@ -44,6 +44,11 @@ const char kHead[] =
     "\t<Breakpoints>\n";
 const char kTail[] = "\t</Breakpoints>\n</BreakpointCollection>\n";
 
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
+    return text;
+}
+
 // The block of a new breakpoint with the default version texts.
 std::string NewBlock(const std::string& file, int line, const std::string& label) {
     std::string n = std::to_string(line);
@@ -240,6 +245,17 @@ TEST_F(RunTest, ComparesEveryPairAndWritesTheBreakpointFile) {
     EXPECT_EQ(Dialog().m_ThreadId, worker);
     EXPECT_EQ(ReadAll("out.xml"), first);
     EXPECT_EQ(LogTexts().size(), 2 * log.size());
+}
+
+TEST_F(RunTest, ADeletedFileGetsNoBreakpointsAndKeepsNoneOfItsOwn) {
+    WriteBytes("old\\a.cpp", "a\nb\nc\n");
+    testing_support::MakeFolder(PathOf("new"));
+    // The file's own breakpoint goes; one that names no file follows the pair with no after file.
+    WriteBytes("in.xml", kHead + InputBlock(".\\a.cpp", 1, "1") + InputBlock("", 5, "1") + kTail);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", PathOf("in.xml"), PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ReadAll("out.xml"), kHead + InputBlock("", 2, "1") + kTail);
 }
 
 TEST_F(RunTest, NoPairsWritesAnEmptyCollectionAtOnce) {
@@ -564,8 +580,9 @@ TEST_F(RunTest, RefusedInputsAreShownAndUndone) {
         {"solution folder is a file", PathOf("old"), PathOf("new"), PathOf("file.txt"), "", PathOf("o.xml"),
          "slnフォルダが無効です"},
         {"no after folder and no solution folder", PathOf("old"), "", "", "", PathOf("o.xml"), "slnフォルダが無効です"},
-        {"letter case counts", PathOf("old"), PathOf("new"), Folder().substr(0, Folder().size() - 4) + "XYZ\\", "",
-         PathOf("o.xml"), ""},
+        // The solution folder in another letter case: the temporary folder's own name, upper-cased.
+        {"letter case counts", PathOf("old"), PathOf("new"), Upper(Folder()), "", PathOf("o.xml"),
+         "slnフォルダまたは修正後フォルダの指定が誤っています"},
         {"solution folder below the after folder", PathOf("old"), PathOf("new"), PathOf("new\\sub"), "",
          PathOf("o.xml"), "slnフォルダまたは修正後フォルダの指定が誤っています"},
         {"NoneFile.dat holds something", PathOf("old"), PathOf("new"), "", "", PathOf("o.xml"),
@@ -574,11 +591,6 @@ TEST_F(RunTest, RefusedInputsAreShownAndUndone) {
          "比較プログラムが見つかりません：" + PathOf("none\\DuomatchU_Tool.exe"), false,
          PathOf("none\\DuomatchU_Tool.exe")},
     };
-    // The solution folder in another letter case: the temporary folder's own name, upper-cased.
-    std::string upper = Folder();
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return c >= 'a' && c <= 'z' ? c - 32 : c; });
-    rows[7].sln = upper;
-    rows[7].message = "slnフォルダまたは修正後フォルダの指定が誤っています";
 
     std::size_t seen = 0;
     for (Row& row : rows) {

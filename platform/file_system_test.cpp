@@ -1,5 +1,6 @@
 #include "platform/file_system.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "testing/temp_folder.h"
@@ -39,6 +40,22 @@ TEST_F(FileSystemTest, SameFolderHasOneIdentity) {
     EXPECT_EQ(a->index, b->index);
     EXPECT_NE(a->index, c->index);
     EXPECT_FALSE(platform::IdentifyFolder(PathOf("missing")));
+}
+
+TEST_F(FileSystemTest, SameContentLooksAtEveryByte) {
+    const std::string big(3 << 20, 'x');  // three pieces of the comparison
+    std::string lastDiffers = big;
+    lastDiffers.back() = 'y';
+    WriteBytes("a", big);
+    WriteBytes("same", big);
+    WriteBytes("last", lastDiffers);
+    WriteBytes("short", big.substr(1));
+    EXPECT_TRUE(platform::SameContent(PathOf("a"), PathOf("same")));
+    EXPECT_FALSE(platform::SameContent(PathOf("a"), PathOf("last")));  // equal sizes, a change after the first MiB
+    EXPECT_FALSE(platform::SameContent(PathOf("a"), PathOf("short")));
+    EXPECT_FALSE(platform::SameContent(PathOf("a"), PathOf("missing")));
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(platform::SameContent(PathOf("a"), PathOf("same"), &stop));  // given up: no answer
 }
 
 TEST(AnsiToUtf8, ConvertsCodePage932) {

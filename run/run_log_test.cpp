@@ -66,9 +66,13 @@ TEST_F(RunLogTest, TwoThreadsLoseNoLine) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "worker"), 200);
 }
 
-TEST_F(RunLogTest, ALogThatCannotBeOpenedIsSkipped) {
+TEST_F(RunLogTest, ALineThatCannotBeWrittenIsDroppedAndTheLogGoesOn) {
     testing_support::MakeFolder(PathOf(kLogFileName));  // a folder where the file should be
     WriteLog("lost");
+    FlushLog();  // returns: the line is given up, not retried for ever
+    EXPECT_NE(GetFileAttributesA(PathOf(kLogFileName).c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    RemoveDirectoryA(PathOf(kLogFileName).c_str());
+    WriteLog("after");
     FlushLog();
-    EXPECT_TRUE(testing_support::FileExists(PathOf(kLogFileName)));
+    EXPECT_EQ(Texts(ReadAll(kLogFileName)), std::vector<std::string>{"after"});
 }
