@@ -76,32 +76,80 @@ std::vector<std::string> Apply(const std::vector<std::string>& before, const std
     return result;
 }
 
-// What a line means under the options other than comments, worked out the plain way, apart from the
-// product's line keys: white space, letter case and the line end. Empty when the line is blank and
-// blank lines are ignored.
-std::optional<std::string> PlainMeaning(std::string line, const DiffOptions& options) {
-    std::string end;
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        end.insert(end.begin(), line.back());
-        line.pop_back();
-    }
+// What each line of a generated file means under the options, worked out the plain way, apart
+// from the product's line keys and comment scanner (the generated files hold no strings, so a
+// comment is whatever stands between its markers): comments, white space, letter case and the line
+// end. Empty for a line the options ignore.
+std::vector<std::optional<std::string>> PlainMeanings(const std::string& text, const DiffOptions& options) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
-    if (options.ignoreBlankLines && std::all_of(line.begin(), line.end(), space)) return std::nullopt;
-    std::string meaning;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (space(c)) {
-            if (options.whitespace == Whitespace::kIgnoreAll) continue;
-            if (options.whitespace == Whitespace::kIgnoreChange) {
-                while (i + 1 < line.size() && space(line[i + 1])) ++i;
-                if (i + 1 < line.size()) meaning += ' ';
-                continue;
+    auto blank = [&](const std::string& t) { return std::all_of(t.begin(), t.end(), space); };
+    std::vector<std::optional<std::string>> meanings;
+    bool inBlock = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t lf = text.find('\n', start);
+        std::size_t next = lf == std::string::npos ? text.size() : lf + 1;
+        std::string line = text.substr(start, next - start), end;
+        start = next;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            end.insert(end.begin(), line.back());
+            line.pop_back();
+        }
+        std::string code = line;
+        bool hadComment = false;
+        if (options.ignoreComments) {
+            // Code before and after the comments; a comment between code is one space.
+            std::string left, right;
+            std::size_t i = 0;
+            bool leftDone = inBlock;
+            if (inBlock) hadComment = true;
+            for (; i < line.size(); ++i) {
+                if (inBlock) {
+                    if (line.compare(i, 2, "*/") == 0) inBlock = false, ++i;
+                    continue;
+                }
+                if (line.compare(i, 2, "//") == 0) {
+                    hadComment = leftDone = true;
+                    break;
+                }
+                if (line.compare(i, 2, "/*") == 0) {
+                    hadComment = leftDone = true;
+                    inBlock = true;
+                    ++i;
+                    continue;
+                }
+                (leftDone ? right : left) += line[i];
+            }
+            if (hadComment) {
+                if (blank(left)) {
+                    code = left + right.substr(std::min(right.size(), right.find_first_not_of(" \t\v\f")));
+                } else {
+                    while (!left.empty() && space(left.back())) left.pop_back();
+                    std::size_t first = right.find_first_not_of(" \t\v\f");
+                    code = first == std::string::npos ? left : left + " " + right.substr(first);
+                }
             }
         }
-        if (options.ignoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        meaning += c;
+        if ((options.ignoreBlankLines && blank(line)) || (hadComment && blank(code))) {
+            meanings.push_back(std::nullopt);
+            continue;
+        }
+        std::string meaning;
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            char c = code[i];
+            if (space(c)) {
+                if (options.whitespace == Whitespace::kIgnoreAll) continue;
+                if (options.whitespace == Whitespace::kIgnoreChange) {
+                    while (i + 1 < code.size() && space(code[i + 1])) ++i;
+                    if (i + 1 < code.size()) meaning += ' ';
+                    continue;
+                }
+            }
+            if (options.ignoreCase && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            meaning += c;
+        }
+        meanings.push_back(options.ignoreEol ? meaning : meaning + end);
     }
-    return options.ignoreEol ? meaning : meaning + end;
+    return meanings;
 }
 
 using Variant = std::tuple<Algorithm, bool>;
@@ -191,7 +239,8 @@ TEST_P(EveryAlgorithm, EveryLineOutsideTheBlocksLandsOnAnEqualLine) {
         KeyTable table;
         LineKeys a = MakeLineKeys(before, SplitLines(before), options, CommentSyntax::kCpp, table);
         LineKeys b = MakeLineKeys(after, SplitLines(after), options, CommentSyntax::kCpp, table);
-        std::vector<std::string> linesA = LinesOf(before), linesB = LinesOf(after);
+        std::vector<std::optional<std::string>> plainA = PlainMeanings(before, options);
+        std::vector<std::optional<std::string>> plainB = PlainMeanings(after, options);
         // A line the options ignore never gets a breakpoint: it is in no after range.
         for (const Block& block : blocks) {
             for (std::int64_t line = block.afterFirst; line <= block.afterLast; ++line) {
@@ -212,11 +261,10 @@ TEST_P(EveryAlgorithm, EveryLineOutsideTheBlocksLandsOnAnEqualLine) {
             if (inside) continue;
             std::size_t from = static_cast<std::size_t>(line), to = static_cast<std::size_t>(line + shift);
             ASSERT_LT(to, b.ids.size()) << "line " << line << "\n" << before << "=====\n" << after;
-            // Without comments, equal means what the plain reading says, not what the keys say.
-            bool equal = options.ignoreComments
-                             ? a.ids[from] == b.ids[to] || (a.ignorable[from] && b.ignorable[to])
-                             : PlainMeaning(linesA[from], options) == PlainMeaning(linesB[to], options);
-            ASSERT_TRUE(equal) << "line " << line << " lands on " << to << "\n" << before << "=====\n" << after;
+            // Equal means what the plain reading says, not what the product's keys say.
+            ASSERT_TRUE(plainA[from] == plainB[to]) << "line " << line << " lands on " << to << "\n"
+                                                    << before << "=====\n"
+                                                    << after;
         }
     }
 }
