@@ -2,20 +2,10 @@
 
 #include <cstring>
 
+#include "comparer/engine/characters.h"
+
 namespace comparer {
 namespace {
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-bool IsLeadByte932(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool IsTrailByte932(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
 
 bool IsAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -39,14 +29,10 @@ bool IsExpressionKeyword(const std::string& word) {
 
 CommentScanner::CommentScanner(CommentSyntax syntax, Encoding encoding) : m_Syntax(syntax), m_Encoding(encoding) {}
 
-// A lead byte makes a character of two bytes only with a byte after it that can be a second byte;
-// otherwise that byte (a quote, say) is a character of its own.
+// A lead byte followed by a byte that cannot be a second byte leaves that byte (a quote, say) a
+// character of its own.
 std::size_t CommentScanner::CharLength(std::string_view line, std::size_t i) const {
-    if (m_Encoding == Encoding::kCp932 && IsLeadByte932(static_cast<unsigned char>(line[i])) && i + 1 < line.size() &&
-        IsTrailByte932(static_cast<unsigned char>(line[i + 1]))) {
-        return 2;
-    }
-    return 1;
+    return CharacterLength(line, i, m_Encoding);
 }
 
 CodeLine CommentScanner::Scan(std::string_view line) {
@@ -434,6 +420,15 @@ std::size_t CommentScanner::ScanBlockComment(std::string_view line, std::size_t 
     return end + 2;
 }
 
+// A {expression} in a JSX element holds code up to its matching '}'.
+std::size_t CommentScanner::OpenExpression(std::string_view line, std::size_t i) {
+    m_Frames.push_back({Frame::Kind::kCode});
+    m_State = State::kCode;
+    m_Last = Last::kStart;
+    Emit(line.substr(i, 1));
+    return i + 1;
+}
+
 // Inside a JSX tag: attribute strings, {expressions}, and its end.
 std::size_t CommentScanner::ScanJsxTag(std::string_view line, std::size_t i) {
     char c = line[i];
@@ -450,11 +445,7 @@ std::size_t CommentScanner::ScanJsxTag(std::string_view line, std::size_t i) {
         return i + 1;
     }
     if (c == '{') {
-        m_Frames.push_back({Frame::Kind::kCode});
-        m_State = State::kCode;
-        m_Last = Last::kStart;
-        Emit(line.substr(i, 1));
-        return i + 1;
+        return OpenExpression(line, i);
     }
     if (c == '/' && next == '>') {
         Emit(line.substr(i, 2));
@@ -486,11 +477,7 @@ std::size_t CommentScanner::ScanJsxText(std::string_view line, std::size_t i) {
     char c = line[i];
     char next = i + 1 < line.size() ? line[i + 1] : '\0';
     if (c == '{') {
-        m_Frames.push_back({Frame::Kind::kCode});
-        m_State = State::kCode;
-        m_Last = Last::kStart;
-        Emit(line.substr(i, 1));
-        return i + 1;
+        return OpenExpression(line, i);
     }
     if (c == '<' && next == '/') {
         m_Frames.push_back({Frame::Kind::kCloseTag});

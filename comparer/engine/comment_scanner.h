@@ -53,6 +53,7 @@ class CommentScanner {
     std::size_t ScanJsxTag(std::string_view line, std::size_t i);
     std::size_t ScanJsxText(std::string_view line, std::size_t i);
     bool MayStartJsx(std::string_view line, std::size_t i) const;
+    std::size_t OpenExpression(std::string_view line, std::size_t i);
 
     CommentSyntax m_Syntax;
     Encoding m_Encoding;

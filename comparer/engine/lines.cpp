@@ -1,5 +1,6 @@
 #include "comparer/engine/lines.h"
 
+#include "comparer/engine/characters.h"
 #include "comparer/engine/comment_scanner.h"
 
 #include <algorithm>
@@ -8,25 +9,8 @@
 namespace comparer {
 namespace {
 
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
-
-bool IsLeadByte932(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool IsTrailByte932(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
-// Bytes of one character starting at i: two for a code page 932 lead byte with a second byte after it.
 std::size_t CharLength(std::string_view text, std::size_t i, Encoding encoding) {
-    if (encoding == Encoding::kCp932 && IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-        IsTrailByte932(static_cast<unsigned char>(text[i + 1]))) {
-        return 2;
-    }
-    return 1;
+    return CharacterLength(text, i, encoding);
 }
 
 std::uint64_t Hash(std::string_view text) {
