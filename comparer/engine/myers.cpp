@@ -100,7 +100,9 @@ class MyersSolver {
         for (std::int32_t d = 0; d < lastD; ++d) {
             reached = d;
             for (std::int32_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
-                std::int32_t x1 = (k1 == -d || (k1 != d && v1[k1 - 1] < v1[k1 + 1])) ? v1[k1 + 1] : v1[k1 - 1] + 1;
+                // Down from k+1 or right from k-1, whichever reaches further; an unvisited diagonal
+                // holds -1, so at the edges of the search this is the one move there is.
+                std::int32_t x1 = std::max(v1[k1 + 1], v1[k1 - 1] + 1);
                 std::int32_t y1 = x1 - k1;
                 while (x1 < n && y1 < m && a[x1] == b[y1]) ++x1, ++y1;
                 v1[k1] = x1;
@@ -120,7 +122,7 @@ class MyersSolver {
                 }
             }
             for (std::int32_t k2 = -d + k2start; k2 <= d - k2end; k2 += 2) {
-                std::int32_t x2 = (k2 == -d || (k2 != d && v2[k2 - 1] < v2[k2 + 1])) ? v2[k2 + 1] : v2[k2 - 1] + 1;
+                std::int32_t x2 = std::max(v2[k2 + 1], v2[k2 - 1] + 1);
                 std::int32_t y2 = x2 - k2;
                 while (x2 < n && y2 < m && a[n - x2 - 1] == b[m - y2 - 1]) ++x2, ++y2;
                 v2[k2] = x2;
