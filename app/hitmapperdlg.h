@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "analysis/diff_info.h"
+#include "app/status_dialog.h"
 #include "breakpoints/breakpoint_xml_data.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
 #include "run/comparer_worker.h"
 #include "run/pair_prefetch.h"
-#include "app/status_dialog.h"
 
 class CHitmapperDlg : public platform::Dialog {
   public:
@@ -143,6 +143,8 @@ class CHitmapperDlg : public platform::Dialog {
     void FinishRun(bool writeOutput);
     // Ends the run without an output file: its comparers are ended and nothing more starts.
     void CancelRun();
+    // What every end of a run does first.
+    void StopRun();
     // Ends a run that cannot go on, with a message.
     void EndRunWithError(const std::string& text);
     // Shows a refused input and undoes what the generate command did to the dialog.

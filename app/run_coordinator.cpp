@@ -129,21 +129,23 @@ void CHitmapperDlg::OnWorkerFailed() {
     platform::ShowMessage(Handle(), kWorkerNotStarted);
 }
 
-void CHitmapperDlg::CancelRun() {
-    if (!m_RunActive) return;
+// Nothing of the run goes on: its comparers (those that completed but linger too) are ended, the
+// prefetch stops, and the log holds every line.
+void CHitmapperDlg::StopRun() {
     m_RunActive = false;
     if (m_Worker) m_Worker->EndRun(m_RunId);
     m_Prefetch.reset();
     FlushLog();
+}
+
+void CHitmapperDlg::CancelRun() {
+    if (!m_RunActive) return;
+    StopRun();
     m_StatusDialog.DestroyWindow();
 }
 
 void CHitmapperDlg::FinishRun(bool writeOutput) {
-    m_RunActive = false;
-    // Comparers of the run that completed but linger are ended; nothing of the run goes on.
-    if (m_Worker) m_Worker->EndRun(m_RunId);
-    m_Prefetch.reset();
-    FlushLog();
+    StopRun();
     std::exception_ptr failure;
     if (writeOutput) {
         try {

@@ -1,7 +1,9 @@
 #include "breakpoints/breakpoint_xml_data.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 const std::vector<std::string_view>& KnownElements(KeptElement::Group group) {
     static const std::vector<std::string_view> kBreakpoint = {"Version",
@@ -56,6 +58,98 @@ const std::vector<std::string_view>& KnownElements(KeptElement::Group group) {
 }
 
 // Field by field, keeping what the texts have allocated: the reader clears one record per breakpoint.
+// Found among the names of the same length.
+int KnownElementIndex(KeptElement::Group group, std::string_view name) {
+    struct Table {
+        std::vector<std::vector<std::pair<std::string_view, int>>> byLength;
+    };
+    static const std::array<Table, 4> kTables = [] {
+        std::array<Table, 4> tables;
+        for (int g = 0; g < 4; ++g) {
+            const std::vector<std::string_view>& known = KnownElements(static_cast<KeptElement::Group>(g));
+            for (std::size_t i = 0; i < known.size(); ++i) {
+                std::size_t length = known[i].size();
+                if (tables[g].byLength.size() <= length) tables[g].byLength.resize(length + 1);
+                tables[g].byLength[length].push_back({known[i], static_cast<int>(i)});
+            }
+        }
+        return tables;
+    }();
+    const Table& table = kTables[static_cast<int>(group)];
+    if (name.size() >= table.byLength.size()) return -1;
+    for (const auto& entry : table.byLength[name.size()]) {
+        if (entry.first == name) return entry.second;
+    }
+    return -1;
+}
+
+std::string* KnownField(BreakpointXMLData& d, KeptElement::Group group, int index) {
+    switch (group) {
+        case KeptElement::Group::kBreakpoint: {
+            std::string* fields[] = {&d.Version,
+                                     &d.IsEnabled,
+                                     &d.IsVisible,
+                                     &d.IsEmulated,
+                                     &d.IsCondition,
+                                     &d.ConditionType,
+                                     &d.LocationType,
+                                     nullptr,
+                                     &d.NamedLocationText,
+                                     &d.NamedLocationLine,
+                                     &d.NamedLocationColumn,
+                                     &d.HitCountType,
+                                     &d.HitCountTarget,
+                                     &d.Language,
+                                     &d.IsMapped,
+                                     &d.BreakpointType,
+                                     nullptr,
+                                     &d.DataCount,
+                                     &d.IsTracepointActive,
+                                     &d.IsBreakWhenHit,
+                                     &d.IsRunMacroWhenHit,
+                                     &d.UseChecksum,
+                                     &d.Labels,
+                                     &d.RequestRemapped,
+                                     &d.parentIndex};
+            return fields[index];
+        }
+        case KeptElement::Group::kTextPosition: {
+            TextPositionData& t = d.TextPosition;
+            std::string* fields[] = {&t.Version,
+                                     &t.FileName,
+                                     &t.startLine,
+                                     &t.StartColumn,
+                                     &t.EndLine,
+                                     &t.EndColumn,
+                                     &t.MarkerId,
+                                     &t.IsLineBased,
+                                     &t.IsDocumentPathNotFound,
+                                     &t.ShouldUpdateTextSpan,
+                                     nullptr};
+            return fields[index];
+        }
+        case KeptElement::Group::kChecksum: {
+            ChecksumData& c = d.TextPosition.Checksum;
+            std::string* fields[] = {&c.Version, &c.Algorithm, &c.ByteCount, &c.Bytes};
+            return fields[index];
+        }
+        case KeptElement::Group::kAddressLocation: {
+            AddressLocationData& a = d.AddressLocation;
+            std::string* fields[] = {&a.Version, &a.MarkerId, &a.FunctionLine, &a.FunctionColumn, &a.Language};
+            return fields[index];
+        }
+    }
+    return nullptr;
+}
+
+KeptElement::Group InnerGroup(KeptElement::Group group, int index) {
+    using Group = KeptElement::Group;
+    if (group == Group::kBreakpoint && index == 7) return Group::kTextPosition;
+    if (group == Group::kBreakpoint && index == 16) return Group::kAddressLocation;
+    if (group == Group::kTextPosition && index == 10) return Group::kChecksum;
+    return group;
+}
+
 void ChecksumData::Clear() {
     for (std::string* field : {&Version, &Algorithm, &ByteCount, &Bytes}) field->clear();
 }

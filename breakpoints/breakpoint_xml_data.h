@@ -27,6 +27,8 @@ struct KeptElement {
 // The names of a group's own elements, in the order the writer writes them (NamedLocationText,
 // NamedLocationLine and NamedLocationColumn among them, though they are not written).
 const std::vector<std::string_view>& KnownElements(KeptElement::Group group);
+// The index of a group's own element of this name (exact, case-sensitive), -1 for none.
+int KnownElementIndex(KeptElement::Group group, std::string_view name);
 
 struct ChecksumData {
     std::string Version;
@@ -99,6 +101,12 @@ class BreakpointXMLData {
     // Orders by the lenient integer value of TextPosition.startLine only; equal lines are equivalent.
     bool operator<(const BreakpointXMLData& other) const;
 };
+
+// The field of a group's own element at this index (see KnownElements); null for the elements that
+// are groups themselves (TextPosition, Checksum, AddressLocation).
+std::string* KnownField(BreakpointXMLData& data, KeptElement::Group group, int index);
+// The group that a group's own element at this index opens, or the same group for a field.
+KeptElement::Group InnerGroup(KeptElement::Group group, int index);
 
 // Reads a decimal number the way atoi does: leading white space, an optional sign, digits up to
 // the first other byte; no leading digits gives 0. Values past the 32-bit range saturate.

@@ -91,96 +91,6 @@ std::string GetTagName(std::string_view text, std::size_t pos) {
 
 namespace {
 
-std::string* TopLevelField(BreakpointXMLData& data, const std::string& name) {
-    struct Entry {
-        const char* name;
-        std::string BreakpointXMLData::*field;
-    };
-    static const Entry kFields[] = {
-        {"Version", &BreakpointXMLData::Version},
-        {"IsEnabled", &BreakpointXMLData::IsEnabled},
-        {"IsVisible", &BreakpointXMLData::IsVisible},
-        {"IsEmulated", &BreakpointXMLData::IsEmulated},
-        {"IsCondition", &BreakpointXMLData::IsCondition},
-        {"ConditionType", &BreakpointXMLData::ConditionType},
-        {"LocationType", &BreakpointXMLData::LocationType},
-        {"NamedLocationText", &BreakpointXMLData::NamedLocationText},
-        {"NamedLocationLine", &BreakpointXMLData::NamedLocationLine},
-        {"NamedLocationColumn", &BreakpointXMLData::NamedLocationColumn},
-        {"HitCountType", &BreakpointXMLData::HitCountType},
-        {"HitCountTarget", &BreakpointXMLData::HitCountTarget},
-        {"Language", &BreakpointXMLData::Language},
-        {"IsMapped", &BreakpointXMLData::IsMapped},
-        {"BreakpointType", &BreakpointXMLData::BreakpointType},
-        {"DataCount", &BreakpointXMLData::DataCount},
-        {"IsTracepointActive", &BreakpointXMLData::IsTracepointActive},
-        {"IsBreakWhenHit", &BreakpointXMLData::IsBreakWhenHit},
-        {"IsRunMacroWhenHit", &BreakpointXMLData::IsRunMacroWhenHit},
-        {"UseChecksum", &BreakpointXMLData::UseChecksum},
-        {"Labels", &BreakpointXMLData::Labels},
-        {"RequestRemapped", &BreakpointXMLData::RequestRemapped},
-        {"parentIndex", &BreakpointXMLData::parentIndex},
-    };
-    for (const Entry& entry : kFields) {
-        if (name == entry.name) {
-            return &(data.*entry.field);
-        }
-    }
-    return nullptr;
-}
-
-std::string* TextPositionField(TextPositionData& position, const std::string& name) {
-    struct Entry {
-        const char* name;
-        std::string TextPositionData::*field;
-    };
-    static const Entry kFields[] = {
-        {"Version", &TextPositionData::Version},
-        {"FileName", &TextPositionData::FileName},
-        {"startLine", &TextPositionData::startLine},
-        {"StartColumn", &TextPositionData::StartColumn},
-        {"EndLine", &TextPositionData::EndLine},
-        {"EndColumn", &TextPositionData::EndColumn},
-        {"MarkerId", &TextPositionData::MarkerId},
-        {"IsLineBased", &TextPositionData::IsLineBased},
-        {"IsDocumentPathNotFound", &TextPositionData::IsDocumentPathNotFound},
-        {"ShouldUpdateTextSpan", &TextPositionData::ShouldUpdateTextSpan},
-    };
-    for (const Entry& entry : kFields) {
-        if (name == entry.name) {
-            return &(position.*entry.field);
-        }
-    }
-    return nullptr;
-}
-
-std::string* ChecksumField(ChecksumData& checksum, const std::string& name) {
-    if (name == "Version") return &checksum.Version;
-    if (name == "Algorithm") return &checksum.Algorithm;
-    if (name == "ByteCount") return &checksum.ByteCount;
-    if (name == "Bytes") return &checksum.Bytes;
-    return nullptr;
-}
-
-std::string* AddressLocationField(AddressLocationData& address, const std::string& name) {
-    if (name == "Version") return &address.Version;
-    if (name == "MarkerId") return &address.MarkerId;
-    if (name == "FunctionLine") return &address.FunctionLine;
-    if (name == "FunctionColumn") return &address.FunctionColumn;
-    if (name == "Language") return &address.Language;
-    return nullptr;
-}
-
-}  // namespace
-
-namespace {
-
-int KnownIndex(KeptElement::Group group, std::string_view name) {
-    const std::vector<std::string_view>& known = KnownElements(group);
-    auto found = std::find(known.begin(), known.end(), name);
-    return found == known.end() ? -1 : static_cast<int>(found - known.begin());
-}
-
 // Calls store(name, content, element text, self-closing) for each element of a group's text, known
 // or not, in order.
 template <typename Store>
@@ -202,37 +112,17 @@ void ReadGroup(BreakpointXMLData& data, KeptElement::Group group, std::string_vi
     int lastKnown = -1;
     ForEachElement(text, [&](std::string_view name, std::string_view content, std::string_view whole, bool selfClosing,
                              bool keepable) {
-        int index = KnownIndex(group, name);
+        int index = KnownElementIndex(group, name);
         if (index < 0) {
             if (keepable) data.Kept.push_back({group, static_cast<std::int8_t>(lastKnown), std::string(whole)});
             return;
         }
         lastKnown = index;
         if (selfClosing) return;
-        std::string value(content);
-        switch (group) {
-            case KeptElement::Group::kBreakpoint:
-                if (name == "TextPosition") {
-                    ReadGroup(data, KeptElement::Group::kTextPosition, content);
-                } else if (name == "AddressLocation") {
-                    ReadGroup(data, KeptElement::Group::kAddressLocation, content);
-                } else {
-                    *TopLevelField(data, std::string(name)) = std::move(value);
-                }
-                break;
-            case KeptElement::Group::kTextPosition:
-                if (name == "Checksum") {
-                    ReadGroup(data, KeptElement::Group::kChecksum, content);
-                } else {
-                    *TextPositionField(data.TextPosition, std::string(name)) = std::move(value);
-                }
-                break;
-            case KeptElement::Group::kChecksum:
-                *ChecksumField(data.TextPosition.Checksum, std::string(name)) = std::move(value);
-                break;
-            case KeptElement::Group::kAddressLocation:
-                *AddressLocationField(data.AddressLocation, std::string(name)) = std::move(value);
-                break;
+        if (std::string* field = KnownField(data, group, index)) {
+            field->assign(content);
+        } else {
+            ReadGroup(data, InnerGroup(group, index), content);
         }
     });
 }
@@ -240,12 +130,11 @@ void ReadGroup(BreakpointXMLData& data, KeptElement::Group group, std::string_vi
 }  // namespace
 
 void SetBreakpointField(BreakpointXMLData& data, const std::string& name, const std::string& content) {
-    if (std::string* field = TopLevelField(data, name)) {
+    int index = KnownElementIndex(KeptElement::Group::kBreakpoint, name);
+    if (std::string* field = index < 0 ? nullptr : KnownField(data, KeptElement::Group::kBreakpoint, index)) {
         *field = content;
-    } else if (name == "TextPosition") {
-        ReadGroup(data, KeptElement::Group::kTextPosition, content);
-    } else if (name == "AddressLocation") {
-        ReadGroup(data, KeptElement::Group::kAddressLocation, content);
+    } else if (index >= 0) {
+        ReadGroup(data, InnerGroup(KeptElement::Group::kBreakpoint, index), content);
     }
 }
 

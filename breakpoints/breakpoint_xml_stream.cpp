@@ -10,92 +10,7 @@ bool IsNameChar(char c) {
            c == '.' || c == ':';
 }
 
-// A group's known element of this name, found among the names of the same length; -1 for none.
-int KnownIndexOf(KeptElement::Group group, std::string_view name) {
-    struct Table {
-        std::vector<std::vector<std::pair<std::string_view, int>>> byLength;
-    };
-    static const std::array<Table, 4> kTables = [] {
-        std::array<Table, 4> tables;
-        for (int g = 0; g < 4; ++g) {
-            const std::vector<std::string_view>& known = KnownElements(static_cast<KeptElement::Group>(g));
-            for (std::size_t i = 0; i < known.size(); ++i) {
-                std::size_t length = known[i].size();
-                if (tables[g].byLength.size() <= length) tables[g].byLength.resize(length + 1);
-                tables[g].byLength[length].push_back({known[i], static_cast<int>(i)});
-            }
-        }
-        return tables;
-    }();
-    const Table& table = kTables[static_cast<int>(group)];
-    if (name.size() >= table.byLength.size()) return -1;
-    for (const auto& entry : table.byLength[name.size()]) {
-        if (entry.first == name) return entry.second;
-    }
-    return -1;
-}
-
 }  // namespace
-
-std::string* BreakpointXMLStream::Field(KeptElement::Group group, int index) {
-    BreakpointXMLData& d = m_List.back();
-    switch (group) {
-        case KeptElement::Group::kBreakpoint: {
-            std::string* fields[] = {&d.Version,
-                                     &d.IsEnabled,
-                                     &d.IsVisible,
-                                     &d.IsEmulated,
-                                     &d.IsCondition,
-                                     &d.ConditionType,
-                                     &d.LocationType,
-                                     nullptr,
-                                     &d.NamedLocationText,
-                                     &d.NamedLocationLine,
-                                     &d.NamedLocationColumn,
-                                     &d.HitCountType,
-                                     &d.HitCountTarget,
-                                     &d.Language,
-                                     &d.IsMapped,
-                                     &d.BreakpointType,
-                                     nullptr,
-                                     &d.DataCount,
-                                     &d.IsTracepointActive,
-                                     &d.IsBreakWhenHit,
-                                     &d.IsRunMacroWhenHit,
-                                     &d.UseChecksum,
-                                     &d.Labels,
-                                     &d.RequestRemapped,
-                                     &d.parentIndex};
-            return fields[index];
-        }
-        case KeptElement::Group::kTextPosition: {
-            TextPositionData& t = d.TextPosition;
-            std::string* fields[] = {&t.Version,
-                                     &t.FileName,
-                                     &t.startLine,
-                                     &t.StartColumn,
-                                     &t.EndLine,
-                                     &t.EndColumn,
-                                     &t.MarkerId,
-                                     &t.IsLineBased,
-                                     &t.IsDocumentPathNotFound,
-                                     &t.ShouldUpdateTextSpan,
-                                     nullptr};
-            return fields[index];
-        }
-        case KeptElement::Group::kChecksum: {
-            ChecksumData& c = d.TextPosition.Checksum;
-            std::string* fields[] = {&c.Version, &c.Algorithm, &c.ByteCount, &c.Bytes};
-            return fields[index];
-        }
-        case KeptElement::Group::kAddressLocation: {
-            AddressLocationData& a = d.AddressLocation;
-            std::string* fields[] = {&a.Version, &a.MarkerId, &a.FunctionLine, &a.FunctionColumn, &a.Language};
-            return fields[index];
-        }
-    }
-    return nullptr;
-}
 
 bool BreakpointXMLStream::Feed(std::string_view bytes) {
     if (m_Failed) return false;
@@ -226,7 +141,7 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
         case Role::kGroup: {
             Group group = top.role == Role::kBreakpoint ? Group::kBreakpoint : top.group;
             int& lastKnown = m_LastKnown[static_cast<int>(group)];
-            int index = KnownIndexOf(group, name);
+            int index = KnownElementIndex(group, name);
             if (index < 0) {
                 if (selfClosing) {
                     m_List.back().Kept.push_back(
@@ -238,10 +153,7 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
             }
             lastKnown = index;
             if (selfClosing) return true;  // a field that closes itself sets nothing
-            Group inner = group;
-            if (group == Group::kBreakpoint && name == "TextPosition") inner = Group::kTextPosition;
-            if (group == Group::kBreakpoint && name == "AddressLocation") inner = Group::kAddressLocation;
-            if (group == Group::kTextPosition && name == "Checksum") inner = Group::kChecksum;
+            Group inner = InnerGroup(group, index);
             if (inner != group) {
                 m_LastKnown[static_cast<int>(inner)] = -1;
                 m_Stack.push_back({Role::kGroup, inner, -1, start, end, Push(name)});
@@ -273,7 +185,8 @@ bool BreakpointXMLStream::EndTag(std::string_view name, std::size_t start, std::
             ++m_Complete;
             break;
         case Role::kLeaf:
-            Field(top.group, top.index)->assign(m_Buffer, top.contentStart, start - top.contentStart);
+            KnownField(m_List.back(), top.group, top.index)
+                ->assign(m_Buffer, top.contentStart, start - top.contentStart);
             break;
         case Role::kUnknown:
             m_List.back().Kept.push_back(

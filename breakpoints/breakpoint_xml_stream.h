@@ -43,7 +43,6 @@ class BreakpointXMLStream {
     void Compact();
     // Keeps the name of an element being opened; returns where it starts in m_Names.
     std::size_t Push(std::string_view name);
-    std::string* Field(KeptElement::Group group, int index);
 
     std::string m_Buffer;
     std::size_t m_Pos = 0;

@@ -39,6 +39,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         throw FolderNotFound(folder);
     }
     std::vector<FolderEntry> entries;
+    const bool breaksOff = faults::ListingFails(folder);  // a test's seam, asked once per folder
     do {
         std::string name = entry.cFileName;
         if (name == "." || name == "..") {
@@ -46,7 +47,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         }
         entries.push_back({std::move(name), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
                            (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
-        if (faults::ListingFails(folder)) {
+        if (breaksOff) {
             SetLastError(ERROR_NETNAME_DELETED);
             break;
         }
