@@ -41,22 +41,46 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fiel
         return std::nullopt;
     }
     line.whitespacePosition = whitespace < -1 || whitespace > 2 ? -1 : static_cast<int>(whitespace);
-    // The algorithm list is sorted: default, histogram, minimal, patience.
-    switch (algorithm) {
-        case 1:
-            options.algorithm = Algorithm::kHistogram;
-            break;
-        case 2:
-            options.algorithm = Algorithm::kMinimal;
-            break;
-        case 3:
-            options.algorithm = Algorithm::kPatience;
-            break;
-        default:
-            options.algorithm = Algorithm::kDefault;
-            break;
-    }
+    options.algorithm = AlgorithmAt(static_cast<int>(algorithm < -1 || algorithm > 3 ? -1 : algorithm));
     return line;
+}
+
+Algorithm AlgorithmAt(int position) {
+    // The algorithm list is sorted: default, histogram, minimal, patience.
+    switch (position) {
+        case 1:
+            return Algorithm::kHistogram;
+        case 2:
+            return Algorithm::kMinimal;
+        case 3:
+            return Algorithm::kPatience;
+        default:
+            return Algorithm::kDefault;
+    }
+}
+
+int AlgorithmPosition(Algorithm algorithm) {
+    switch (algorithm) {
+        case Algorithm::kHistogram:
+            return 1;
+        case Algorithm::kMinimal:
+            return 2;
+        case Algorithm::kPatience:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+int WhitespacePosition(Whitespace whitespace) {
+    switch (whitespace) {
+        case Whitespace::kIgnoreAll:
+            return 0;
+        case Whitespace::kIgnoreChange:
+            return 2;
+        default:
+            return 1;
+    }
 }
 
 Whitespace WhitespaceFor(int position, const std::optional<std::string>& itemText) {

@@ -29,6 +29,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fiel
 // the list has under a Japanese locale (すべて無視, 比較する, 変更を無視). -1 means compare.
 Whitespace WhitespaceFor(int position, const std::optional<std::string>& itemText);
 
+// The algorithm at a position of the dialog's sorted list, and back; an unknown position is default.
+Algorithm AlgorithmAt(int position);
+int AlgorithmPosition(Algorithm algorithm);
+
+// The position whose meaning WhitespaceFor gives when the list's text cannot be asked for.
+int WhitespacePosition(Whitespace whitespace);
+
 }  // namespace comparer
 
 #endif  // HITMAPPER_COMPARER_COMMAND_LINE_H_

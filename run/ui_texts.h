@@ -27,6 +27,10 @@ constexpr char kWorkerNotStarted[] = "比較用のスレッドを開始できま
 constexpr char kComparerNotStarted[] = "比較プログラムを起動できませんでした。\n修正前：%s\n修正後：%s\n%s";
 constexpr char kComparerFailed[] =
     "比較プログラムが結果を返さずに終了しました（終了コード %lu）。\n修正前：%s\n修正後：%s";
+// A file of a pair could not be read: "the files could not be read". %s: before, after, reason.
+constexpr char kPairNotRead[] = "ファイルを読み取れませんでした。\n修正前：%s\n修正後：%s\n%s";
+// The run was stopped while this pair was compared: "the comparison was stopped".
+constexpr char kPairStopped[] = "比較を中断しました。\n修正前：%s\n修正後：%s%s";
 // The user stopped the comparer after an abort: "Aborted. This pair had not finished its
 // comparison and is not in the output." %s: before file, after file.
 constexpr char kPairLeftOut[] =

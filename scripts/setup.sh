@@ -10,7 +10,7 @@ packages=(
     xvfb xauth x11-apps imagemagick
     locales
     fonts-ipafont-gothic
-    googletest libbenchmark-dev
+    googletest libbenchmark-dev libcli11-dev
     clang libclang-rt-14-dev
     git bc python3
 )

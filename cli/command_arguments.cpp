@@ -1,0 +1,93 @@
+#include "cli/command_arguments.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+
+const char kUsage[] =
+    "usage: HitmapperCmd.exe --before DIR --after DIR --output FILE [--sln DIR] [--input FILE] [--label TEXT]\n"
+    "  [--whitespace compare|ignore-changes|ignore-all] [--ignore-case] [--ignore-blank-lines] [--ignore-eol]\n"
+    "  [--ignore-comments] [--algorithm default|minimal|patience|histogram] [--indent-heuristic]\n"
+    "  [--breakpoint-version T] [--text-position-version T] [--checksum-version T] [--address-location-version T]\n"
+    "  [--comparer builtin|external] [--jobs N]\n"
+    "\n"
+    "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
+    "input file's breakpoints moved along with the edits.\n"
+    "  --before DIR      the tree before the changes (an empty text: every after file is new)\n"
+    "  --after DIR       the tree after the changes\n"
+    "  --output FILE     the breakpoint file to write (replaced as a whole)\n"
+    "  --sln DIR         the solution folder the file names are relative to (default: --after)\n"
+    "  --input FILE      breakpoints exported from the debugger, moved along with the edits\n"
+    "  --label TEXT      the label of every new breakpoint\n"
+    "  --comparer        builtin (default): in this process, --jobs pairs at once;\n"
+    "                    external: DuomatchU_Tool.exe beside this program, one process per pair\n"
+    "  --jobs N          pairs compared at once (default: one per hardware thread)\n"
+    "Exit codes: 0 written; 1 bad arguments or a refused input; 2 the run failed.\n";
+
+namespace {
+
+// Texts of the dialog's fields are taken as they are, spaces and all.
+CLI::Option* AddText(CLI::App& app, const std::string& name, std::string& value) {
+    return app.add_option(name, value)->expected(1)->allow_extra_args(false);
+}
+
+}  // namespace
+
+ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments, RunRequest& request,
+                                      std::string& message) {
+    CLI::App app("HitmapperCmd", "HitmapperCmd.exe");
+    app.set_help_flag();
+    bool help = false;
+    app.add_flag("--help", help);
+
+    request = RunRequest();
+    request.texts.breakpointVersion = "15";
+    request.texts.textPositionVersion = "4";
+    request.texts.checksumVersion = "1";
+    request.texts.addressLocationVersion = "0";
+    request.mode = ComparisonMode::kBuiltIn;
+
+    AddText(app, "--before", request.beforeFolder)->required();
+    AddText(app, "--after", request.afterFolder)->required();
+    AddText(app, "--output", request.outputFile)->required();
+    AddText(app, "--sln", request.slnFolder);
+    AddText(app, "--input", request.inputFile);
+    AddText(app, "--label", request.texts.label);
+    AddText(app, "--breakpoint-version", request.texts.breakpointVersion);
+    AddText(app, "--text-position-version", request.texts.textPositionVersion);
+    AddText(app, "--checksum-version", request.texts.checksumVersion);
+    AddText(app, "--address-location-version", request.texts.addressLocationVersion);
+
+    comparer::DiffOptions& options = request.options;
+    std::map<std::string, comparer::Whitespace> whitespace{{"compare", comparer::Whitespace::kCompare},
+                                                           {"ignore-changes", comparer::Whitespace::kIgnoreChange},
+                                                           {"ignore-all", comparer::Whitespace::kIgnoreAll}};
+    app.add_option("--whitespace", options.whitespace)->transform(CLI::CheckedTransformer(whitespace));
+    app.add_flag("--ignore-case", options.ignoreCase);
+    app.add_flag("--ignore-blank-lines", options.ignoreBlankLines);
+    app.add_flag("--ignore-eol", options.ignoreEol);
+    app.add_flag("--ignore-comments", options.ignoreComments);
+    std::map<std::string, comparer::Algorithm> algorithms{{"default", comparer::Algorithm::kDefault},
+                                                          {"minimal", comparer::Algorithm::kMinimal},
+                                                          {"patience", comparer::Algorithm::kPatience},
+                                                          {"histogram", comparer::Algorithm::kHistogram}};
+    app.add_option("--algorithm", options.algorithm)->transform(CLI::CheckedTransformer(algorithms));
+    app.add_flag("--indent-heuristic", options.indentHeuristic);
+    std::map<std::string, ComparisonMode> modes{{"builtin", ComparisonMode::kBuiltIn},
+                                                {"external", ComparisonMode::kExternal}};
+    app.add_option("--comparer", request.mode)->transform(CLI::CheckedTransformer(modes));
+    app.add_option("--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    for (const std::string& argument : arguments) {
+        if (argument == "--help") return ArgumentsResult::kHelp;
+    }
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        message = error.what();
+        return ArgumentsResult::kBad;
+    }
+    return help ? ArgumentsResult::kHelp : ArgumentsResult::kRun;
+}

@@ -1,0 +1,191 @@
+// HitmapperCmd.exe: one run from the command line, for scripts and build servers. Progress goes to
+// standard error (a bar on a console, plain lines otherwise), the last line is the summary. Never
+// shows a window and never waits for input. Exit codes: 0 written, 1 bad arguments or a refused
+// input, 2 the run failed.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/source_tree_listing.h"
+#include "breakpoints/breakpoint_file.h"
+#include "cli/command_arguments.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "run/comparer_command.h"
+#include "run/pair_comparers.h"
+#include "run/run_engine.h"
+#include "run/run_request.h"
+
+namespace {
+
+constexpr int kExitWritten = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitFailed = 2;
+
+std::atomic<bool> g_Stop{false};
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+    g_Stop = true;
+    return TRUE;
+}
+
+// The arguments split by the system's rules on the wide command line, in the ANSI code page: a
+// two-byte character whose second byte is 0x5C stays one character.
+std::vector<std::string> Arguments() {
+    std::vector<std::string> fields;
+    int count = 0;
+    if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i) {
+            int length = WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
+            std::string field(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+            WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, field.data(), length, nullptr, nullptr);
+            fields.push_back(field);
+        }
+        LocalFree(arguments);
+    }
+    return fields;
+}
+
+void PrintError(const std::string& text) {
+    // One line, whatever the text holds.
+    std::string line = text;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    std::fprintf(stderr, "HitmapperCmd: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Progress on standard error: a bar redrawn in place on a console, a line per tenth of the pairs
+// otherwise.
+class ProgressReport : public RunProgress {
+  public:
+    explicit ProgressReport(Clock::time_point start) : m_Start(start) {
+        DWORD mode = 0;
+        m_Console = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    }
+
+    void OnPairDone(std::int32_t done, std::int32_t total) override {
+        if (m_Console) {
+            Clock::time_point now = Clock::now();
+            if (done != total && now - m_LastDrawn < std::chrono::milliseconds(100)) return;
+            m_LastDrawn = now;
+            constexpr int kWidth = 30;
+            int filled = total == 0 ? kWidth : static_cast<int>(static_cast<long long>(done) * kWidth / total);
+            std::string bar(static_cast<std::size_t>(filled), '#');
+            bar.resize(kWidth, '-');
+            std::fprintf(stderr, "\r[%s] %d/%d pairs, %.1f s", bar.c_str(), done, total, SecondsSince(m_Start));
+            if (done == total) std::fputc('\n', stderr);
+        } else {
+            int tenth = total == 0 ? 10 : static_cast<int>(static_cast<long long>(done) * 10 / total);
+            if (tenth == m_LastTenth) return;
+            m_LastTenth = tenth;
+            std::fprintf(stderr, "%d/%d pairs, %.1f s\n", done, total, SecondsSince(m_Start));
+        }
+        std::fflush(stderr);
+    }
+
+    // A bar left half drawn is ended before anything else is written.
+    void EndLine() {
+        if (m_Console) std::fputc('\n', stderr);
+    }
+
+  private:
+    Clock::time_point m_Start;
+    bool m_Console = false;
+    Clock::time_point m_LastDrawn;
+    int m_LastTenth = -1;
+};
+
+int Run(const std::vector<std::string>& arguments) {
+    Clock::time_point start = Clock::now();
+    RunRequest request;
+    std::string message;
+    switch (ParseCommandArguments(arguments, request, message)) {
+        case ArgumentsResult::kHelp:
+            std::fputs(kUsage, stdout);
+            return kExitWritten;
+        case ArgumentsResult::kBad:
+            PrintError(message + " (--help shows the usage)");
+            return kExitRefused;
+        case ArgumentsResult::kRun:
+            break;
+    }
+    request.comparerPath = platform::ExecutableFolder() + kComparerFileName;
+    if (request.jobs == 0) request.jobs = HardwareThreads();
+
+    std::string refusal = CheckRunRequest(request);
+    if (!refusal.empty()) {
+        PrintError(refusal);
+        return kExitRefused;
+    }
+    RunInputs inputs;
+    bool ioError = false;
+    refusal = LoadRunInputs(request, inputs, &ioError);
+    if (!refusal.empty()) {
+        PrintError(refusal);
+        return ioError ? kExitFailed : kExitRefused;
+    }
+
+    std::unique_ptr<PairComparer> comparer;
+    if (request.mode == ComparisonMode::kBuiltIn) {
+        comparer = std::make_unique<BuiltInComparer>(request.options);
+    } else {
+        comparer = std::make_unique<ExternalComparer>(request.comparerPath, ComparerOptionValues(request.options), g_Stop);
+    }
+    std::string noneFile = GetNoneFilePath();
+    TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
+    RunPlan plan{inputs.pairs, request.slnFolder, noneFile, inputs.inputBreakpoints, request.texts, toUtf8, request.jobs};
+    ProgressReport progress(start);
+    RunOutcome outcome;
+    try {
+        outcome = CompareAndUpdate(plan, *comparer, progress, g_Stop);
+    } catch (const PairFailure& failure) {
+        progress.EndLine();
+        PrintError(failure.what());
+        return kExitFailed;
+    }
+    if (outcome.aborted || g_Stop) {
+        progress.EndLine();
+        PrintError("stopped before every pair was compared; nothing was written");
+        return kExitFailed;
+    }
+    try {
+        WriteBreakpointXML(request.outputFile, outcome.breakpoints);
+    } catch (const std::exception& error) {
+        PrintError(platform::ErrorText(error));
+        return kExitFailed;
+    }
+    std::fprintf(stderr, "HitmapperCmd: %d pairs, %d differing, %zu breakpoints written to %s in %.2f s\n",
+                 outcome.pairsApplied, outcome.differingPairs, outcome.breakpoints.size(), request.outputFile.c_str(),
+                 SecondsSince(start));
+    return kExitWritten;
+}
+
+}  // namespace
+
+int main() {
+    // No system box for a failure either: a build server has nobody to click it away.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    try {
+        return Run(Arguments());
+    } catch (const std::exception& error) {
+        PrintError(platform::ErrorText(error));
+        return kExitFailed;
+    }
+}

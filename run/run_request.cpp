@@ -1,0 +1,68 @@
+#include "run/run_request.h"
+
+#include <exception>
+#include <thread>
+
+#include "analysis/source_tree_listing.h"
+#include "breakpoints/breakpoint_file.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "run/ui_texts.h"
+
+namespace {
+
+// A folder that is given must exist and ends with a backslash after this.
+bool CheckFolder(std::string& path) {
+    if (path.empty()) return true;
+    if (!platform::IsDirectory(path)) return false;
+    if (!EndsWithBackslash(path)) path += '\\';
+    return true;
+}
+
+}  // namespace
+
+std::string CheckRunRequest(RunRequest& request) {
+    if (!CheckFolder(request.beforeFolder)) return kBeforeFolderInvalid;
+    if (!CheckFolder(request.afterFolder)) return kAfterFolderInvalid;
+    if (!request.inputFile.empty() && !platform::PathExists(request.inputFile)) return kInputFileInvalid;
+    if (request.outputFile.empty()) return kOutputFileMissing;
+    if (request.slnFolder.empty()) request.slnFolder = request.afterFolder;
+    if (!platform::IsDirectory(request.slnFolder)) return kSlnFolderInvalid;
+    if (!EndsWithBackslash(request.slnFolder)) request.slnFolder += '\\';
+    // Letter case counts: the relative paths are cut from the after paths by this text.
+    if (request.afterFolder.compare(0, request.slnFolder.size(), request.slnFolder) != 0) return kSlnFolderMismatch;
+    if (request.mode == ComparisonMode::kExternal && !platform::PathExists(request.comparerPath)) {
+        return kComparerMissing + request.comparerPath;
+    }
+    return {};
+}
+
+std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError) {
+    if (ioError != nullptr) *ioError = false;
+    try {
+        inputs.inputBreakpoints.clear();
+        if (!request.inputFile.empty() && !ReadBreakpointXML(request.inputFile, inputs.inputBreakpoints)) {
+            return kInputFileInvalid;
+        }
+        std::string noneFile = GetNoneFilePath();
+        if (!platform::PathExists(noneFile)) {
+            platform::File::Create(noneFile).Close();
+        } else if (platform::File::OpenForReading(noneFile).Size() != 0) {
+            return kNoneFileName + std::string(kNoneFileChanged);
+        }
+        inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder);
+    } catch (const platform::FolderNotFound& error) {
+        if (ioError != nullptr) *ioError = true;
+        return kFolderNotListed + error.Folder();
+    } catch (const std::exception& error) {
+        if (ioError != nullptr) *ioError = true;
+        return platform::ErrorText(error);
+    }
+    return {};
+}
+
+unsigned HardwareThreads() {
+    unsigned count = std::thread::hardware_concurrency();
+    return count == 0 ? 1 : count;
+}

@@ -1,0 +1,52 @@
+// What a run is asked to do, whichever front end asks: the checks of its inputs (with the dialog's
+// refusal texts) and the loading of the input file and the pairs. Uses the platform layer's files
+// and folders; no window.
+#ifndef HITMAPPER_RUN_RUN_REQUEST_H_
+#define HITMAPPER_RUN_RUN_REQUEST_H_
+
+#include <string>
+#include <vector>
+
+#include "analysis/breakpoint_synthesis.h"
+#include "analysis/source_tree_pairing.h"
+#include "breakpoints/breakpoint_xml_data.h"
+#include "comparer/engine/diff_options.h"
+
+enum class ComparisonMode {
+    kExternal,  // one comparer process per pair, reporting by window messages
+    kBuiltIn,   // the diff engine in this process, pairs compared in parallel
+};
+
+struct RunRequest {
+    std::string beforeFolder;  // may be empty: no before tree
+    std::string afterFolder;
+    std::string slnFolder;  // empty means the after folder
+    std::string inputFile;  // may be empty
+    std::string outputFile;
+    NewBreakpointTexts texts;  // as typed, ANSI code page
+    comparer::DiffOptions options;
+    ComparisonMode mode = ComparisonMode::kBuiltIn;
+    unsigned jobs = 0;         // 0: one per hardware thread
+    std::string comparerPath;  // the external comparer, a full path
+};
+
+// Checks the request in the dialog's order and gives the refusal text, or an empty text. Folders
+// that pass get a trailing backslash as they are checked, and an empty solution folder becomes the
+// after folder. The comparer's presence is checked for the external mode only.
+std::string CheckRunRequest(RunRequest& request);
+
+// What a checked request reads before it compares.
+struct RunInputs {
+    std::vector<BreakpointXMLData> inputBreakpoints;
+    FilePairs pairs;
+};
+
+// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. Gives
+// the refusal text, or an empty text. ioError, when given, tells whether the refusal is a file or
+// folder that could not be read or written rather than an input that is not acceptable.
+std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError = nullptr);
+
+// The hardware threads, at least one.
+unsigned HardwareThreads();
+
+#endif  // HITMAPPER_RUN_RUN_REQUEST_H_
