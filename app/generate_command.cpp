@@ -10,83 +10,52 @@
 #include "protocol/messages.h"
 #include "run/comparer_command.h"
 #include "run/run_log.h"
+#include "run/run_request.h"
 #include "run/ui_texts.h"
 
-namespace {
-
-// Normalises a folder edit: a folder that is given must exist and ends with a backslash after this.
-// Returns the refusal, or an empty text.
-std::string CheckFolder(CHitmapperDlg& dialog, int id, std::string& path, const char* refusal) {
-    if (path.empty()) return {};
-    if (!platform::IsDirectory(path)) return refusal;
-    if (!EndsWithBackslash(path)) {
-        path += '\\';
-        dialog.SetItemText(id, path);
-    }
-    return {};
-}
-
-}  // namespace
-
 void CHitmapperDlg::OnGenerateBreakpoints() {
-    m_SlnFolder = ItemText(IDC_MAIN_SLN_FOLDER);
-    std::string beforePath = ItemText(IDC_MAIN_BEFORE_FOLDER);
-    std::string afterPath = ItemText(IDC_MAIN_AFTER_FOLDER);
-    std::string inputXMLPath = ItemText(IDC_MAIN_INPUT_FILE);
-    std::string outputXMLPath = ItemText(IDC_MAIN_OUTPUT_FILE);
+    RunRequest request;
+    request.slnFolder = ItemText(IDC_MAIN_SLN_FOLDER);
+    request.beforeFolder = ItemText(IDC_MAIN_BEFORE_FOLDER);
+    request.afterFolder = ItemText(IDC_MAIN_AFTER_FOLDER);
+    request.inputFile = ItemText(IDC_MAIN_INPUT_FILE);
+    request.outputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
+    request.mode = IsChecked(IDC_MAIN_BUILTIN_COMPARISON) ? ComparisonMode::kBuiltIn : ComparisonMode::kExternal;
+    request.comparerPath = m_ComparerPath;
 
     EnableInputs(false);
     m_StatusDialog.Create(Handle());
     m_StatusDialog.Show();
     PostAndLog(m_StatusDialog.Handle(), kStatusReset, 0, "->StatusDialog WM_APP + 1");
 
-    std::string problem = CheckFolder(*this, IDC_MAIN_BEFORE_FOLDER, beforePath, kBeforeFolderInvalid);
-    if (problem.empty()) problem = CheckFolder(*this, IDC_MAIN_AFTER_FOLDER, afterPath, kAfterFolderInvalid);
-    if (problem.empty() && !inputXMLPath.empty() && !platform::PathExists(inputXMLPath)) problem = kInputFileInvalid;
-    if (problem.empty() && outputXMLPath.empty()) problem = kOutputFileMissing;
-    if (problem.empty()) {
-        if (m_SlnFolder.empty()) m_SlnFolder = afterPath;
-        if (!platform::IsDirectory(m_SlnFolder)) {
-            problem = kSlnFolderInvalid;
-        } else {
-            if (!EndsWithBackslash(m_SlnFolder)) {
-                m_SlnFolder += '\\';
-                SetItemText(IDC_MAIN_SLN_FOLDER, m_SlnFolder);
-            }
-            // Letter case counts: the relative paths are cut from the after paths by this text.
-            if (afterPath.compare(0, m_SlnFolder.size(), m_SlnFolder) != 0) problem = kSlnFolderMismatch;
-        }
+    // A folder that passed its check shows the trailing backslash it got; an empty solution folder
+    // stays empty in its edit.
+    const RunRequest typed = request;
+    std::string problem = CheckRunRequest(request);
+    const std::pair<int, std::string RunRequest::*> folders[] = {{IDC_MAIN_BEFORE_FOLDER, &RunRequest::beforeFolder},
+                                                                 {IDC_MAIN_AFTER_FOLDER, &RunRequest::afterFolder},
+                                                                 {IDC_MAIN_SLN_FOLDER, &RunRequest::slnFolder}};
+    for (const auto& [id, folder] : folders) {
+        if (!(typed.*folder).empty() && request.*folder != typed.*folder) SetItemText(id, request.*folder);
     }
-    if (problem.empty() && !platform::PathExists(m_ComparerPath)) problem = kComparerMissing + m_ComparerPath;
-    if (problem.empty() && !m_Worker) problem = kWorkerNotStarted;
+    m_SlnFolder = request.slnFolder;
+    if (problem.empty() && request.mode == ComparisonMode::kExternal && !m_Worker) problem = kWorkerNotStarted;
     if (!problem.empty()) {
         Refuse(problem);
         return;
     }
 
     // Files and folders that cannot be read refuse the run like any other input.
-    try {
-        m_InputBreakpoints.clear();
-        if (!inputXMLPath.empty() && !ReadBreakpointXML(inputXMLPath, m_InputBreakpoints)) {
-            Refuse(kInputFileInvalid);
-            return;
-        }
-        std::string noneFile = GetNoneFilePath();
-        if (!platform::PathExists(noneFile)) {
-            platform::File::Create(noneFile).Close();
-        } else if (platform::File::OpenForReading(noneFile).Size() != 0) {
-            Refuse(kNoneFileName + std::string(kNoneFileChanged));
-            return;
-        }
-        MakeFilePairs();
-        m_Prefetch = std::make_unique<PairPrefetch>(m_BeforeFiles, m_AfterFiles);
-    } catch (const platform::FolderNotFound& error) {
-        Refuse(kFolderNotListed + error.Folder());
-        return;
-    } catch (const std::exception& error) {
-        Refuse(platform::ErrorText(error));
+    RunInputs inputs;
+    problem = LoadRunInputs(request, inputs);
+    if (!problem.empty()) {
+        Refuse(problem);
         return;
     }
+    m_InputBreakpoints = std::move(inputs.inputBreakpoints);
+    m_BeforeFiles = std::move(inputs.pairs.beforeFiles);
+    m_AfterFiles = std::move(inputs.pairs.afterFiles);
+    g_PairCount = static_cast<std::int32_t>(m_BeforeFiles.size());
 
     g_PairIndex = 0;
     m_Abort = false;
@@ -98,6 +67,11 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
                "->StatusDialog WM_APP + 2");
     m_OutputBreakpoints.clear();
     ReadVersionFields();
+    if (request.mode == ComparisonMode::kBuiltIn) {
+        StartBuiltInRun();
+        return;
+    }
+    m_Prefetch = std::make_unique<PairPrefetch>(m_BeforeFiles, m_AfterFiles);
     PostAndLog(Handle(), kMainAdvanceRun, kRunStartTag, "->WindowProc WM_APP + 3", static_cast<std::intptr_t>(m_RunId));
 }
 

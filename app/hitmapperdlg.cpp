@@ -40,6 +40,7 @@ CHitmapperDlg::~CHitmapperDlg() {
     CancelRun();
     m_Worker.reset();
     m_Prefetch.reset();
+    m_BuiltInRun.reset();
     DestroyWindow();
     if (g_pMainDlg == this) g_pMainDlg = nullptr;
 }
@@ -138,6 +139,7 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_IGNORE_CASE,
                                   IDC_MAIN_IGNORE_EOL,
                                   IDC_MAIN_IGNORE_COMMENTS,
+                                  IDC_MAIN_BUILTIN_COMPARISON,
                                   IDC_MAIN_BREAKPOINT_VERSION,
                                   IDC_MAIN_TEXT_POSITION_VERSION,
                                   IDC_MAIN_CHECKSUM_VERSION,

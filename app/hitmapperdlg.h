@@ -14,8 +14,10 @@
 #include "analysis/diff_info.h"
 #include "app/status_dialog.h"
 #include "breakpoints/breakpoint_xml_data.h"
+#include "comparer/engine/diff_options.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
+#include "run/background_run.h"
 #include "run/comparer_worker.h"
 #include "run/pair_prefetch.h"
 
@@ -44,13 +46,19 @@ class CHitmapperDlg : public platform::Dialog {
     std::int32_t GetDiffAlgorithm();
     std::int32_t GetIndentHeuristic();
 
+    // The seven options as the built-in comparison takes them, read from the controls now.
+    comparer::DiffOptions ReadDiffOptions();
+
     // The 1-based number of the pair whose comparison is under way, 0 when none is.
     std::int32_t PairUnderWay() const;
     // The user gave up waiting for the pair under way after an abort: its comparer is ended, the
     // run finishes without it and the user is told which pair was left out.
     void SignalAbort();
+    // The status window's abort: no pair is handed out any more, the run ends after those under way.
+    void AbortRun();
 
-    // Inputs around a run: the sixteen input controls; the two lists and 1008 are left alone.
+    // Inputs around a run: the sixteen input controls and the comparison mode; the two lists and
+    // 1008 are left alone.
     void EnableInputs(bool enable);
 
     // Settings file next to the executable (docs/settings-file.md). SaveSettings throws
@@ -113,6 +121,8 @@ class CHitmapperDlg : public platform::Dialog {
     std::unique_ptr<PairPrefetch> m_Prefetch;
     // The worker thread, started at the first paint; null when it could not be started.
     std::unique_ptr<ComparerWorker> m_Worker;
+    // The run of the built-in comparison (check box 1027), while one goes on.
+    std::unique_ptr<BackgroundRun> m_BuiltInRun;
     // How long after an abort the status window waits before it offers to stop the comparer now.
     unsigned m_StopOfferMilliseconds = 3000;
 
@@ -133,6 +143,9 @@ class CHitmapperDlg : public platform::Dialog {
     void OnAdvanceRun(WPARAM wParam, LPARAM lParam);
     void OnWorkerReport();
     void OnWorkerFailed();
+    void OnBuiltInRunEnded(WPARAM run);
+    // Hands the loaded run to a thread of its own that compares with the diff engine.
+    void StartBuiltInRun();
     // The file update of the pair under way, then the next pair or the end of the run.
     void CompletePair();
     void Advance();

@@ -58,6 +58,7 @@ const ControlRow kControls[] = {
     {1007, "ComboBox", nullptr, 188, 53, 101, 40, true},
     {1008, "Button", "indent heuristicを有効にする", 185, 81, 96, 10, false},
     {1009, "Button", "コメントの差異を無視する", 185, 96, 84, 10, true},
+    {1027, "Button", "内蔵の比較で並列に実行する", 185, 111, 120, 10, true},
     {-1, "Button", "ファイルパス", 18, 177, 328, 103, true},
     {1010, "Edit", "", 117, 210, 186, 14, true},
     {1011, "Button", "参照", 305, 210, 31, 14, false},

@@ -31,6 +31,9 @@ LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMainWorkerFailed:
             OnWorkerFailed();
             break;
+        case kMainBuiltInRunEnded:
+            OnBuiltInRunEnded(wParam);
+            break;
         case WM_CLOSE:
             OnClose();
             break;
@@ -125,6 +128,14 @@ void CHitmapperDlg::SignalAbort() {
     if (m_Worker && PairUnderWay() != 0) m_Worker->StopNow(m_RunId, PairUnderWay());
 }
 
+void CHitmapperDlg::AbortRun() {
+    m_Abort = true;
+    if (m_BuiltInRun) {
+        WriteLog("built-in comparison: abort");
+        m_BuiltInRun->Stop();
+    }
+}
+
 void CHitmapperDlg::OnWorkerFailed() {
     platform::ShowMessage(Handle(), kWorkerNotStarted);
 }
@@ -135,6 +146,7 @@ void CHitmapperDlg::StopRun() {
     m_RunActive = false;
     if (m_Worker) m_Worker->EndRun(m_RunId);
     m_Prefetch.reset();
+    m_BuiltInRun.reset();
     FlushLog();
 }
 

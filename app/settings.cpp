@@ -55,6 +55,7 @@ void CHitmapperDlg::LoadSettings() {
     for (std::size_t i = 0; i < loaded.texts.size(); ++i) {
         SetItemText(kTextIds[i], loaded.texts[i]);
     }
+    SetChecked(IDC_MAIN_BUILTIN_COMPARISON, loaded.builtIn);
 }
 
 void CHitmapperDlg::SaveSettings() {
@@ -67,5 +68,5 @@ void CHitmapperDlg::SaveSettings() {
     for (std::size_t i = 0; i < 5; ++i) {
         texts[i] = ItemText(kTextIds[i]);
     }
-    platform::WriteFileReplacing(SettingsPath(), FormatSettings(options, texts));
+    platform::WriteFileReplacing(SettingsPath(), FormatSettings(options, texts, IsChecked(IDC_MAIN_BUILTIN_COMPARISON)));
 }

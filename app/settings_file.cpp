@@ -30,10 +30,12 @@ LoadedSettings ParseSettings(std::string_view content) {
     for (std::size_t i = 7; i < fileDataList.size() && i < 12; ++i) {
         loaded.texts.push_back(fileDataList[i]);
     }
+    loaded.builtIn = fileDataList.size() > 12 && LenientInt(fileDataList[12]) == 1;
     return loaded;
 }
 
-std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts) {
+std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
+                           bool builtIn) {
     std::string content;
     for (int value : options) {
         content += std::to_string(value) + "\n";
@@ -41,5 +43,6 @@ std::string FormatSettings(const std::array<int, 7>& options, const std::array<s
     for (const std::string& text : texts) {
         content += text + "\n";
     }
+    if (builtIn) content += "1\n";
     return content;
 }

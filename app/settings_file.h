@@ -1,4 +1,4 @@
-// The settings file Hitmapper.ini: twelve lines, each ended by a line feed, whose meaning is their
+// The settings file Hitmapper.ini: twelve lines (a thirteenth for the built-in comparison), each ended by a line feed, whose meaning is their
 // number (docs/settings-file.md). Window-free; the dialog applies and gathers the values.
 #ifndef HITMAPPER_APP_SETTINGS_FILE_H_
 #define HITMAPPER_APP_SETTINGS_FILE_H_
@@ -20,13 +20,18 @@ void SplitString(std::string text, std::vector<std::string>& list, std::string d
 // heuristic; the texts: Breakpoint, Checksum, TextPosition and AddressLocation versions, label.
 // options is empty when there are fewer than seven lines; texts holds
 // one text for each line after the seventh, at most five. The content ends at its first zero byte.
+// builtIn: a thirteenth line reading 1 asks for the built-in comparison; a file without it (every
+// file written before there was one) keeps the external comparer.
 struct LoadedSettings {
     std::optional<std::array<int, 7>> options;
     std::vector<std::string> texts;
+    bool builtIn = false;
 };
 LoadedSettings ParseSettings(std::string_view content);
 
-// The file's bytes for the seven values and five texts.
-std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts);
+// The file's bytes for the seven values and five texts, and a thirteenth line "1" only when the
+// built-in comparison is on: with it off the file is byte for byte what it always was.
+std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
+                           bool builtIn = false);
 
 #endif  // HITMAPPER_APP_SETTINGS_FILE_H_

@@ -102,7 +102,7 @@ void StatusDialog::OnAbort() {
         return;
     }
     m_Aborted = true;
-    g_pMainDlg->m_Abort = true;
+    g_pMainDlg->AbortRun();
     std::int32_t pair = g_pMainDlg->PairUnderWay();
     if (pair != 0) {
         // The run ends when this pair completes, however long that takes.

@@ -16,6 +16,8 @@ constexpr unsigned long kRunStartTag = 0x48524E53;
 constexpr unsigned kMainWorkerReport = kAppMessageBase + 4;
 // To itself, after the first paint: the worker thread could not be started.
 constexpr unsigned kMainWorkerFailed = kAppMessageBase + 5;
+// From a built-in run's thread: the run has ended; wParam is the run's number.
+constexpr unsigned kMainBuiltInRunEnded = kAppMessageBase + 6;
 
 // To the worker thread.
 constexpr unsigned kWorkerNextPair = kAppMessageBase + 1;
@@ -24,7 +26,7 @@ constexpr unsigned kWorkerQuit = kAppMessageBase + 2;
 // To the status dialog.
 constexpr unsigned kStatusReset = kAppMessageBase + 1;
 constexpr unsigned kStatusPairCount = kAppMessageBase + 2;    // wParam: pairs of the run
-constexpr unsigned kStatusPairStarted = kAppMessageBase + 3;  // wParam: 1-based number of the pair
+constexpr unsigned kStatusPairStarted = kAppMessageBase + 3;  // wParam: 1-based number of the pair (built-in: pairs done)
 constexpr unsigned kStatusDefaultOk = kAppMessageBase + 4;
 
 // Dialog controls the comparer reads through the main dialog's window.
