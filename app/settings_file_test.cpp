@@ -88,3 +88,29 @@ TEST(ParseSettings, ShortAndOddFiles) {
         EXPECT_EQ(loaded.texts, row.texts);
     }
 }
+
+TEST(Settings, TheBuiltInComparisonIsAThirteenthLineOnlyWhenOn) {
+    const std::array<std::string, 5> texts = {"15", "1", "4", "0", ""};
+    EXPECT_EQ(FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, false), FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts));
+    std::string on = FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, true);
+    EXPECT_EQ(on, "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n1\n");
+    LoadedSettings loaded = ParseSettings(on);
+    EXPECT_TRUE(loaded.builtIn);
+    // An older reader takes its five texts and nothing of the new line.
+    EXPECT_EQ(loaded.texts, (Pieces{"15", "1", "4", "0", ""}));
+    struct Row {
+        const char* content;
+        bool builtIn;
+    } rows[] = {
+        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n", false},      // every file written before the switch
+        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n0\n", false},
+        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\nL\n1", true},       // no last line feed
+        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\nL\n 1\r\n", true},  // read like the other numbers
+        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n1\n", false},       // a label of "1" is a label
+        {"1\n", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        EXPECT_EQ(ParseSettings(row.content).builtIn, row.builtIn);
+    }
+}

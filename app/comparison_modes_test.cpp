@@ -1,0 +1,328 @@
+// The two comparison modes and the two front ends give the same breakpoint file: the dialog with
+// the comparer program, the dialog with the built-in comparison, and HitmapperCmd.exe in both modes.
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "app/run_test_fixture.h"
+#include "breakpoints/breakpoint_file.h"
+#include "comparer/command_line.h"
+#include "run/comparer_command.h"
+#include "run/pair_comparers.h"
+#include "run/run_engine.h"
+#include "testing/processes.h"
+
+using namespace run_testing;
+using testing_support::PumpUntil;
+
+namespace {
+
+// A pair in which every option changes the blocks: letter case, white space in each form, blank
+// lines, CR LF, comments, a moved function (the algorithms) and an indentation slider (the heuristic).
+const char kBeforeCode[] =
+    "// header comment\n"
+    "int Alpha(int x) {\n"
+    "    return x + 1;\n"
+    "}\n"
+    "\n"
+    "int beta() {  // note\n"
+    "    int y = 2;\n"
+    "    return y;\n"
+    "}\n"
+    "void gamma() {\n"
+    "  a();\n"
+    "  b();\n"
+    "}\n"
+    "void delta() {\n"
+    "  c();\n"
+    "}\n"
+    "if (x) {\n"
+    "  f();\n"
+    "}\n";
+const char kAfterCode[] =
+    "// header comment, changed\n"
+    "int alpha(int x) {\n"
+    "    return  x + 1;   \n"
+    "}\n"
+    "\n"
+    "\n"
+    "int beta() {  // another note\n"
+    "\tint y = 2;\r\n"
+    "    returny;\n"
+    "}\n"
+    "void delta() {\n"
+    "  c();\n"
+    "}\n"
+    "void gamma() {\n"
+    "  a();\n"
+    "  b();\n"
+    "}\n"
+    "if (x) {\n"
+    "  f();\n"
+    "}\n"
+    "if (x) {\n"
+    "  f();\n"
+    "}\n";
+
+struct Combination {
+    comparer::DiffOptions options;
+    std::string Name() const {
+        return "ws" + std::to_string(static_cast<int>(options.whitespace)) + " case" +
+               std::to_string(options.ignoreCase) + " blank" + std::to_string(options.ignoreBlankLines) + " eol" +
+               std::to_string(options.ignoreEol) + " comments" + std::to_string(options.ignoreComments) + " alg" +
+               std::to_string(static_cast<int>(options.algorithm)) + " indent" +
+               std::to_string(options.indentHeuristic);
+    }
+};
+
+std::vector<Combination> EveryCombination() {
+    std::vector<Combination> all;
+    for (int bits = 0; bits < 3 * 4 * 32; ++bits) {
+        Combination c;
+        c.options.whitespace = static_cast<comparer::Whitespace>(bits % 3);
+        c.options.algorithm = static_cast<comparer::Algorithm>(bits / 3 % 4);
+        int flags = bits / 12;
+        c.options.ignoreCase = flags & 1;
+        c.options.ignoreBlankLines = flags & 2;
+        c.options.ignoreEol = flags & 4;
+        c.options.ignoreComments = flags & 8;
+        c.options.indentHeuristic = flags & 16;
+        all.push_back(c);
+    }
+    return all;
+}
+
+// Rows that between them take every value of every option.
+std::vector<Combination> CoveringCombinations() {
+    using comparer::Algorithm;
+    using comparer::Whitespace;
+    std::vector<Combination> rows(5);
+    rows[0].options = {};
+    rows[1].options = {Whitespace::kIgnoreChange, true, false, true, false, Algorithm::kMinimal, false};
+    rows[2].options = {Whitespace::kIgnoreAll, false, true, false, true, Algorithm::kPatience, true};
+    rows[3].options = {Whitespace::kCompare, true, true, true, true, Algorithm::kHistogram, true};
+    rows[4].options = {Whitespace::kIgnoreChange, false, false, false, true, Algorithm::kDefault, true};
+    return rows;
+}
+
+class ComparisonModesTest : public RunTest {
+  protected:
+    // Two trees with Japanese folder and file names (second bytes 0x5C), a file on one side only in
+    // each direction, a pair of equal files, and an exported file with breakpoints in them.
+    void WriteModeTrees() {
+        WriteBytes("old\\src\\a.cpp", kBeforeCode);
+        WriteBytes("new\\src\\a.cpp", kAfterCode);
+        WriteBytes("old\\表示\\ソース.cs", std::string("/* 表示 */\n") + kBeforeCode);
+        WriteBytes("new\\表示\\ソース.cs", std::string("/* 表示する */\n") + kAfterCode);
+        WriteBytes("old\\same.txt", "same\nsame\n");
+        WriteBytes("new\\same.txt", "same\nsame\n");
+        WriteBytes("old\\gone.cpp", "gone\n");
+        WriteBytes("new\\added.h", "x\n\ny\n");
+        WriteBytes("in.xml", kHead + InputBlock(u8".\\new\\表示\\ソース.cs", 9, "1") +
+                                 InputBlock(".\\new\\src\\a.cpp", 2, "0") + InputBlock(".\\new\\src\\a.cpp", 12, "1") +
+                                 InputBlock(".\\new\\gone.cpp", 0, "1") + kTail);
+    }
+
+    // Sets the dialog's controls for a run of these options.
+    void SetOptions(const comparer::DiffOptions& options, bool builtIn) {
+        Dialog().SetSelection(IDC_MAIN_WHITESPACE, comparer::WhitespacePosition(options.whitespace));
+        Dialog().SetSelection(IDC_MAIN_ALGORITHM, comparer::AlgorithmPosition(options.algorithm));
+        Dialog().SetChecked(IDC_MAIN_IGNORE_CASE, options.ignoreCase);
+        Dialog().SetChecked(IDC_MAIN_IGNORE_BLANK_LINES, options.ignoreBlankLines);
+        Dialog().SetChecked(IDC_MAIN_IGNORE_EOL, options.ignoreEol);
+        Dialog().SetChecked(IDC_MAIN_IGNORE_COMMENTS, options.ignoreComments);
+        Dialog().SetChecked(IDC_MAIN_INDENT_HEURISTIC, options.indentHeuristic);
+        Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
+    }
+
+    testing_support::ProgramResult RunCommand(const std::vector<std::string>& arguments) {
+        std::string program = platform::ExecutableFolder() + "HitmapperCmd.exe";
+        std::string line = QuoteArgument(program);
+        for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
+        return testing_support::RunProgram(program, line);
+    }
+
+    static std::vector<std::string> OptionArguments(const comparer::DiffOptions& options) {
+        static const char* const kWhitespace[] = {"compare", "ignore-changes", "ignore-all"};
+        static const char* const kAlgorithm[] = {"default", "minimal", "patience", "histogram"};
+        std::vector<std::string> arguments = {"--whitespace", kWhitespace[static_cast<int>(options.whitespace)],
+                                              "--algorithm", kAlgorithm[static_cast<int>(options.algorithm)]};
+        if (options.ignoreCase) arguments.push_back("--ignore-case");
+        if (options.ignoreBlankLines) arguments.push_back("--ignore-blank-lines");
+        if (options.ignoreEol) arguments.push_back("--ignore-eol");
+        if (options.ignoreComments) arguments.push_back("--ignore-comments");
+        if (options.indentHeuristic) arguments.push_back("--indent-heuristic");
+        return arguments;
+    }
+};
+
+}  // namespace
+
+TEST_F(ComparisonModesTest, BothFrontEndsInBothModesWriteTheSameFile) {
+    WriteModeTrees();
+    Dialog().SetItemText(IDC_MAIN_LABEL, "R&D 表");
+    Dialog().SetItemText(IDC_MAIN_BREAKPOINT_VERSION, "65536");
+    Dialog().SetItemText(IDC_MAIN_TEXT_POSITION_VERSION, "5");
+    Dialog().SetItemText(IDC_MAIN_CHECKSUM_VERSION, "2");
+    Dialog().SetItemText(IDC_MAIN_ADDRESS_LOCATION_VERSION, "3");
+    const std::vector<std::string> texts = {"--label",         "R&D 表", "--breakpoint-version",
+                                            "65536",           "--text-position-version",
+                                            "5",               "--checksum-version",
+                                            "2",               "--address-location-version",
+                                            "3",               "--input",
+                                            PathOf("in.xml"),  "--sln",
+                                            Folder()};
+    std::set<std::string> distinct;
+    int row = 0;
+    for (const Combination& combination : CoveringCombinations()) {
+        SCOPED_TRACE(combination.Name());
+        std::string tag = std::to_string(row++);
+        Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("in.xml"), PathOf("dialog-external" + tag + ".xml"));
+        SetOptions(combination.options, false);
+        ASSERT_TRUE(Generate());
+        std::string expected = ReadAll("dialog-external" + tag + ".xml");
+        distinct.insert(expected);
+
+        Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("in.xml"), PathOf("dialog-builtin" + tag + ".xml"));
+        SetOptions(combination.options, true);
+        ASSERT_TRUE(Generate());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_EQ(ReadAll("dialog-builtin" + tag + ".xml"), expected);
+
+        for (const char* mode : {"builtin", "external"}) {
+            std::string output = PathOf(std::string("command-") + mode + tag + ".xml");
+            std::vector<std::string> arguments = {"--before", PathOf("old"), "--after", PathOf("new"), "--output",
+                                                  output, "--comparer", mode};
+            arguments.insert(arguments.end(), texts.begin(), texts.end());
+            std::vector<std::string> options = OptionArguments(combination.options);
+            arguments.insert(arguments.end(), options.begin(), options.end());
+            if (row == 2) arguments.insert(arguments.end(), {"--jobs", "1"});
+            testing_support::ProgramResult result = RunCommand(arguments);
+            EXPECT_EQ(result.exitCode, 0u) << result.err;
+            EXPECT_EQ(testing_support::ReadAll(output), expected) << mode;
+        }
+    }
+    // The options really change the output, so agreeing is not agreeing on nothing.
+    EXPECT_EQ(distinct.size(), CoveringCombinations().size());
+}
+
+// Every combination of the seven options, through the run engine: the comparer program (by its
+// command line and messages) and the built-in comparison give the same breakpoints.
+TEST_F(ComparisonModesTest, TheModesAgreeOnEveryCombinationOfOptions) {
+    WriteModeTrees();
+    std::vector<BreakpointXMLData> inputs;
+    ASSERT_TRUE(ReadBreakpointXML(PathOf("in.xml"), inputs));
+    FilePairs pairs;
+    // One pair: the Japanese names and the pairs without a partner are the other test's.
+    pairs.beforeFiles.push_back(PathOf("old\\src\\a.cpp"));
+    pairs.afterFiles.push_back(PathOf("new\\src\\a.cpp"));
+    const std::string sln = Folder();
+    const std::string none = platform::ExecutableFolder() + "NoneFile.dat";
+    const NewBreakpointTexts texts{"15", "1", "4", "0", "L"};
+    const TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
+    const RunPlan plan{pairs, sln, none, inputs, texts, toUtf8, 1};
+    const std::string program = platform::ExecutableFolder() + kComparerFileName;
+    std::atomic<bool> stop{false};
+    class Quiet : public RunProgress {
+        void OnPairDone(std::int32_t, std::int32_t) override {}
+    } quiet;
+
+    // Four combinations at a time, each with its own comparer windows; checked on this thread.
+    const std::vector<Combination> all = EveryCombination();
+    std::vector<std::string> ours(all.size()), theirs(all.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string file = PathOf("t" + std::to_string(t) + ".xml");
+            for (std::size_t i; (i = next++) < all.size();) {
+                BuiltInComparer builtIn(all[i].options);
+                ExternalComparer external(program, ComparerOptionValues(all[i].options), stop);
+                WriteBreakpointXML(file, CompareAndUpdate(plan, builtIn, quiet, stop).breakpoints);
+                ours[i] = testing_support::ReadAll(file);
+                WriteBreakpointXML(file, CompareAndUpdate(plan, external, quiet, stop).breakpoints);
+                theirs[i] = testing_support::ReadAll(file);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    std::set<std::string> distinct;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        ASSERT_EQ(ours[i], theirs[i]) << all[i].Name();
+        distinct.insert(ours[i]);
+    }
+    EXPECT_GT(distinct.size(), 20u);
+}
+
+TEST_F(ComparisonModesTest, TheBuiltInRunLogsItsStepsAndShowsItsProgress) {
+    WriteTrees(3);
+    Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    ASSERT_TRUE(Generate());
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(WrittenBreakpoints("out.xml"), 3u);
+    std::vector<std::string> log = LogTexts();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "->StatusDialog WM_APP + 1");
+    EXPECT_EQ(log[1], "->StatusDialog WM_APP + 2");
+    EXPECT_EQ(log[2].rfind("built-in comparison: 3 pairs on ", 0), 0u) << log[2];
+    EXPECT_EQ(log[3], "built-in comparison: done after 3 pairs");
+    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty(); }));
+    EXPECT_EQ(g_StatusTexts.back(), "現在の進捗：3／3");
+}
+
+TEST_F(ComparisonModesTest, AbortingABuiltInRunWritesThePairsDoneInOrder) {
+    const int count = 3000;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f%05d.cpp", i);
+        WriteBytes(std::string("old\\") + name, "a\n");
+        WriteBytes(std::string("new\\") + name, "b\n");
+    }
+    Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    PressGenerate();
+    PressStatusButton();
+    ASSERT_TRUE(WaitForIdle());
+    EXPECT_TRUE(Messages().empty());
+    std::vector<BreakpointXMLData> written;
+    ASSERT_TRUE(ReadBreakpointXML(PathOf("out.xml"), written));
+    ASSERT_LT(written.size(), static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".\\new\\f%05d.cpp", static_cast<int>(i));
+        ASSERT_EQ(written[i].TextPosition.FileName, name);
+    }
+    EXPECT_EQ(LogTexts().back(), "built-in comparison: stopped after " + std::to_string(written.size()) + " pairs");
+}
+
+TEST_F(ComparisonModesTest, AFileThatCannotBeReadEndsTheBuiltInRunWithAMessage) {
+    WriteTrees(4);
+    WriteBytes("out.xml", "previous");
+    HANDLE locked = CreateFileA(PathOf("new\\f2.cpp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    ASSERT_TRUE(Generate());
+    CloseHandle(locked);
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages()[0].rfind("ファイルを読み取れませんでした。\n修正前：" + PathOf("old\\f2.cpp"), 0), 0u)
+        << Messages()[0];
+    EXPECT_EQ(ReadAll("out.xml"), "previous");
+    EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+}
+
+TEST_F(ComparisonModesTest, ClosingDuringABuiltInRunWritesNothingAndKeepsTheMode) {
+    WriteTrees(2000);
+    Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    PressGenerate();
+    SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Dialog().m_RunActive);
+    EXPECT_EQ(Dialog().m_BuiltInRun, nullptr);
+    EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
+    // The settings were saved with the mode, and a new start shows it again.
+    EXPECT_EQ(testing_support::ReadAll(m_Ini), "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n1\n");
+    OpenDialog();
+    EXPECT_TRUE(Dialog().IsChecked(IDC_MAIN_BUILTIN_COMPARISON));
+}

@@ -1,0 +1,153 @@
+// HitmapperCmd.exe as a script sees it: exit codes, standard error's lines, the written file.
+// Part of app_tests, which owns the files beside the executables (NoneFile.dat).
+#include <windows.h>
+
+#include "analysis/source_tree_pairing.h"
+#include "platform/file_system.h"
+#include "run/comparer_command.h"
+#include "run/ui_texts.h"
+#include "testing/processes.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+class CommandLineTest : public testing_support::TempFolderTest {
+  protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        testing_support::WriteBytes(m_NoneFile, "");
+        WriteBytes("old\\a.cpp", "a\nb\nc\n");
+        WriteBytes("new\\a.cpp", "a\nB\nc\nd\n");
+        WriteBytes("old\\same.cpp", "s\n");
+        WriteBytes("new\\same.cpp", "s\n");
+        WriteBytes("new\\added.cpp", "x\n");
+    }
+    void TearDown() override {
+        testing_support::WriteBytes(m_NoneFile, "");
+        TempFolderTest::TearDown();
+    }
+
+    testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
+        std::string program = platform::ExecutableFolder() + "HitmapperCmd.exe";
+        std::string line = QuoteArgument(program);
+        for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
+        return testing_support::RunProgram(program, line);
+    }
+
+    // The usual run with more arguments.
+    std::vector<std::string> Usual(std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments = {"--before", PathOf("old"), "--after", PathOf("new"), "--output",
+                                              PathOf("out.xml")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return arguments;
+    }
+
+    static std::vector<std::string> ErrLines(const std::string& err) {
+        std::vector<std::string> lines;
+        // Standard error is in text mode: each line ends with CR LF.
+        for (std::size_t start = 0, end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+            std::string line = err.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    const std::string m_NoneFile = platform::ExecutableFolder() + "NoneFile.dat";
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, AWrittenRunEndsWithItsSummary) {
+    for (const char* mode : {"builtin", "external"}) {
+        SCOPED_TRACE(mode);
+        testing_support::ProgramResult result = Run(Usual({"--comparer", mode, "--label", "L"}));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        EXPECT_EQ(result.out, "");
+        std::vector<std::string> lines = ErrLines(result.err);
+        ASSERT_FALSE(lines.empty());
+        // Not a console: plain progress lines, the last one with every pair.
+        EXPECT_EQ(lines.front().rfind("1/3 pairs, ", 0), 0u) << lines.front();
+        EXPECT_EQ(lines[lines.size() - 2].rfind("3/3 pairs, ", 0), 0u) << result.err;
+        std::string summary = "HitmapperCmd: 3 pairs, 2 differing, 3 breakpoints written to " + PathOf("out.xml") + " in ";
+        EXPECT_EQ(lines.back().rfind(summary, 0), 0u) << lines.back();
+        EXPECT_EQ(lines.back().substr(lines.back().size() - 2), " s");
+        std::string written = ReadAll("out.xml");
+        EXPECT_NE(written.find("<Labels>L</Labels>"), std::string::npos);
+        EXPECT_NE(written.find("<FileName>.\\a.cpp</FileName>"), std::string::npos);
+        DeleteFileA(PathOf("out.xml").c_str());
+    }
+}
+
+TEST_F(CommandLineTest, HelpPrintsTheUsage) {
+    testing_support::ProgramResult result = Run({"--help"});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.out.rfind("usage: HitmapperCmd.exe --before DIR --after DIR --output FILE", 0), 0u) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST_F(CommandLineTest, RefusalsAndFailuresHaveTheirExitCodesAndOneLine) {
+    WriteBytes("not-breakpoints.xml", "<Other/>");
+    WriteBytes("file.txt", "x");
+    testing_support::MakeFolder(PathOf("folder.xml"));
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        unsigned long exitCode;
+        std::string line;  // a part of the last line
+        bool noneFileChanged = false;
+    } rows[] = {
+        {"bad argument", Usual({"--jobs", "0"}), 1, "--jobs"},
+        {"missing argument", {"--before", PathOf("old")}, 1, "--after is required"},
+        {"before folder", {"--before", PathOf("none"), "--after", PathOf("new"), "--output", PathOf("o.xml")}, 1,
+         kBeforeFolderInvalid},
+        {"after folder", {"--before", PathOf("old"), "--after", PathOf("file.txt"), "--output", PathOf("o.xml")}, 1,
+         kAfterFolderInvalid},
+        {"input file missing", Usual({"--input", PathOf("none.xml")}), 1, kInputFileInvalid},
+        {"input file not a breakpoint file", Usual({"--input", PathOf("not-breakpoints.xml")}), 1, kInputFileInvalid},
+        {"output file empty", {"--before", PathOf("old"), "--after", PathOf("new"), "--output", ""}, 1,
+         kOutputFileMissing},
+        {"solution folder", Usual({"--sln", PathOf("none")}), 1, kSlnFolderInvalid},
+        {"solution folder not above the after folder", Usual({"--sln", PathOf("old")}), 1, kSlnFolderMismatch},
+        {"NoneFile.dat changed", Usual(), 1, std::string(kNoneFileName) + kNoneFileChanged, true},
+        {"input file that cannot be read", Usual({"--input", PathOf("folder.xml")}), 2, PathOf("folder.xml")},
+        {"output file that cannot be written",
+         {"--before", PathOf("old"), "--after", PathOf("new"), "--output", PathOf("missing\\o.xml")},
+         2,
+         PathOf("missing\\o.xml")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.noneFileChanged) testing_support::WriteBytes(m_NoneFile, "x");
+        testing_support::ProgramResult result = Run(row.arguments);
+        if (row.noneFileChanged) testing_support::WriteBytes(m_NoneFile, "");
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        std::vector<std::string> lines = ErrLines(result.err);
+        // A refusal is all there is; a failure after the comparing began follows its progress lines.
+        ASSERT_FALSE(lines.empty());
+        if (row.exitCode == 1) EXPECT_EQ(lines.size(), 1u) << result.err;
+        EXPECT_EQ(lines.back().rfind("HitmapperCmd: ", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back().find(row.line), std::string::npos) << lines.back();
+        EXPECT_FALSE(testing_support::FileExists(PathOf("o.xml")));
+        EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
+    }
+}
+
+TEST_F(CommandLineTest, AFileThatCannotBeReadFailsTheRunAndKeepsTheOutput) {
+    WriteBytes("out.xml", "previous");
+    HANDLE locked = CreateFileA(PathOf("new\\a.cpp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    testing_support::ProgramResult builtIn = Run(Usual());
+    testing_support::ProgramResult external = Run(Usual({"--comparer", "external"}));
+    CloseHandle(locked);
+    EXPECT_EQ(builtIn.exitCode, 2u);
+    EXPECT_NE(builtIn.err.find("HitmapperCmd: ファイルを読み取れませんでした。 修正前：" + PathOf("old\\a.cpp")),
+              std::string::npos)
+        << builtIn.err;
+    // The comparer program cannot read it either and ends with its code for that.
+    EXPECT_EQ(external.exitCode, 2u);
+    EXPECT_NE(external.err.find("（終了コード 3）"), std::string::npos) << external.err;
+    EXPECT_EQ(ReadAll("out.xml"), "previous");
+}

@@ -1,0 +1,132 @@
+#include "cli/command_arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+const Fields kRequired = {"--before", "B", "--after", "A", "--output", "O.xml"};
+
+Fields With(Fields more) {
+    Fields fields = kRequired;
+    fields.insert(fields.end(), more.begin(), more.end());
+    return fields;
+}
+
+}  // namespace
+
+TEST(CommandArguments, DefaultsAreTheDialogsAtFirstStart) {
+    RunRequest request;
+    std::string message;
+    ASSERT_EQ(ParseCommandArguments(kRequired, request, message), ArgumentsResult::kRun) << message;
+    EXPECT_EQ(request.beforeFolder, "B");
+    EXPECT_EQ(request.afterFolder, "A");
+    EXPECT_EQ(request.outputFile, "O.xml");
+    EXPECT_EQ(request.slnFolder, "");
+    EXPECT_EQ(request.inputFile, "");
+    EXPECT_EQ(request.texts.label, "");
+    EXPECT_EQ(request.texts.breakpointVersion, "15");
+    EXPECT_EQ(request.texts.textPositionVersion, "4");
+    EXPECT_EQ(request.texts.checksumVersion, "1");
+    EXPECT_EQ(request.texts.addressLocationVersion, "0");
+    const comparer::DiffOptions defaults;
+    EXPECT_EQ(request.options.whitespace, defaults.whitespace);
+    EXPECT_FALSE(request.options.ignoreCase || request.options.ignoreBlankLines || request.options.ignoreEol ||
+                 request.options.ignoreComments || request.options.indentHeuristic);
+    EXPECT_EQ(request.options.algorithm, comparer::Algorithm::kDefault);
+    EXPECT_EQ(request.mode, ComparisonMode::kBuiltIn);
+    EXPECT_EQ(request.jobs, 0u);
+}
+
+TEST(CommandArguments, EveryArgumentReachesTheRequest) {
+    struct Row {
+        Fields more;
+        std::function<bool(const RunRequest&)> holds;
+    } rows[] = {
+        {{"--sln", "S\\"}, [](const RunRequest& r) { return r.slnFolder == "S\\"; }},
+        {{"--input", "in put.xml"}, [](const RunRequest& r) { return r.inputFile == "in put.xml"; }},
+        {{"--label", "R&D x"}, [](const RunRequest& r) { return r.texts.label == "R&D x"; }},
+        {{"--label", ""}, [](const RunRequest& r) { return r.texts.label.empty(); }},
+        {{"--ignore-case=false"}, [](const RunRequest& r) { return !r.options.ignoreCase; }},
+        {{"--breakpoint-version", "65536"}, [](const RunRequest& r) { return r.texts.breakpointVersion == "65536"; }},
+        {{"--text-position-version", "5"}, [](const RunRequest& r) { return r.texts.textPositionVersion == "5"; }},
+        {{"--checksum-version", "2"}, [](const RunRequest& r) { return r.texts.checksumVersion == "2"; }},
+        {{"--address-location-version", "3"},
+         [](const RunRequest& r) { return r.texts.addressLocationVersion == "3"; }},
+        {{"--whitespace", "compare"},
+         [](const RunRequest& r) { return r.options.whitespace == comparer::Whitespace::kCompare; }},
+        {{"--whitespace", "ignore-changes"},
+         [](const RunRequest& r) { return r.options.whitespace == comparer::Whitespace::kIgnoreChange; }},
+        {{"--whitespace=ignore-all"},
+         [](const RunRequest& r) { return r.options.whitespace == comparer::Whitespace::kIgnoreAll; }},
+        {{"--ignore-case"}, [](const RunRequest& r) { return r.options.ignoreCase; }},
+        {{"--ignore-blank-lines"}, [](const RunRequest& r) { return r.options.ignoreBlankLines; }},
+        {{"--ignore-eol"}, [](const RunRequest& r) { return r.options.ignoreEol; }},
+        {{"--ignore-comments"}, [](const RunRequest& r) { return r.options.ignoreComments; }},
+        {{"--indent-heuristic"}, [](const RunRequest& r) { return r.options.indentHeuristic; }},
+        {{"--algorithm", "minimal"},
+         [](const RunRequest& r) { return r.options.algorithm == comparer::Algorithm::kMinimal; }},
+        {{"--algorithm", "patience"},
+         [](const RunRequest& r) { return r.options.algorithm == comparer::Algorithm::kPatience; }},
+        {{"--algorithm", "histogram"},
+         [](const RunRequest& r) { return r.options.algorithm == comparer::Algorithm::kHistogram; }},
+        {{"--algorithm", "default"},
+         [](const RunRequest& r) { return r.options.algorithm == comparer::Algorithm::kDefault; }},
+        {{"--comparer", "external"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kExternal; }},
+        {{"--comparer", "builtin"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kBuiltIn; }},
+        {{"--jobs", "3"}, [](const RunRequest& r) { return r.jobs == 3u; }},
+        // The order of the arguments does not matter, and one flag leaves the others off.
+        {{"--ignore-eol", "--label", "L"},
+         [](const RunRequest& r) { return r.options.ignoreEol && !r.options.ignoreCase && r.texts.label == "L"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.more.front());
+        RunRequest request;
+        std::string message;
+        ASSERT_EQ(ParseCommandArguments(With(row.more), request, message), ArgumentsResult::kRun) << message;
+        EXPECT_TRUE(row.holds(request));
+    }
+    // Required ones given last work as well.
+    RunRequest request;
+    std::string message;
+    EXPECT_EQ(ParseCommandArguments({"--ignore-case", "--output", "o", "--after", "a", "--before", ""}, request, message),
+              ArgumentsResult::kRun)
+        << message;
+    EXPECT_EQ(request.beforeFolder, "");
+}
+
+TEST(CommandArguments, BadArgumentsAreNamed) {
+    struct Row {
+        Fields fields;
+        const char* named;  // a part of the message
+    } rows[] = {
+        {{}, "--before"},
+        {{"--before", "B", "--after", "A"}, "--output"},
+        {With({"--whitespace", "some"}), "some"},
+        {With({"--algorithm", "fast"}), "fast"},
+        {With({"--comparer", "other"}), "other"},
+        {With({"--jobs", "0"}), "0"},
+        {With({"--jobs", "many"}), "many"},
+        {With({"--frobnicate"}), "--frobnicate"},
+        {With({"extra"}), "extra"},
+        {With({"--label"}), "--label"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.named);
+        RunRequest request;
+        std::string message;
+        EXPECT_EQ(ParseCommandArguments(row.fields, request, message), ArgumentsResult::kBad);
+        EXPECT_NE(message.find(row.named), std::string::npos) << message;
+    }
+}
+
+TEST(CommandArguments, HelpWinsOverEverythingElse) {
+    RunRequest request;
+    std::string message;
+    EXPECT_EQ(ParseCommandArguments({"--help"}, request, message), ArgumentsResult::kHelp);
+    EXPECT_EQ(ParseCommandArguments({"--jobs", "0", "--help"}, request, message), ArgumentsResult::kHelp);
+    EXPECT_EQ(std::string(kUsage).rfind("usage: HitmapperCmd.exe --before DIR --after DIR --output FILE", 0), 0u);
+}

@@ -1,0 +1,178 @@
+#include "run/run_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "analysis/line_shifts.h"
+
+namespace {
+
+// Answers from a table by after file; pairs finish in a shuffled order, so a result applied out of
+// order or twice shows up in the output.
+class TableComparer : public PairComparer {
+  public:
+    std::map<std::string, PairRanges> answers;
+    std::string failOn;
+    std::function<void(const std::string&)> onCompare;
+    std::size_t calls = 0;
+
+    PairRanges Compare(const std::string&, const std::string& afterFile) override {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            ++calls;
+        }
+        if (onCompare) onCompare(afterFile);
+        std::this_thread::sleep_for(std::chrono::microseconds(Delay()));
+        if (afterFile == failOn) throw PairFailure("cannot compare " + afterFile);
+        auto found = answers.find(afterFile);
+        return found == answers.end() ? PairRanges() : found->second;
+    }
+
+  private:
+    int Delay() {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        return std::uniform_int_distribution<int>(0, 300)(m_Random);
+    }
+    std::mutex m_Lock;
+    std::mt19937 m_Random{7};
+};
+
+class NoProgress : public RunProgress {
+  public:
+    std::vector<std::int32_t> done;
+    void OnPairDone(std::int32_t pairsDone, std::int32_t) override { done.push_back(pairsDone); }
+};
+
+BreakpointXMLData Input(const std::string& file, int line) {
+    BreakpointXMLData data;
+    data.TextPosition.FileName = file;
+    data.TextPosition.startLine = data.TextPosition.EndLine = std::to_string(line);
+    data.IsEnabled = "1";
+    return data;
+}
+
+struct Fixture {
+    FilePairs pairs;
+    std::string sln = "C:\\s\\";
+    std::string none = "C:\\bin\\NoneFile.dat";
+    std::vector<BreakpointXMLData> inputs;
+    NewBreakpointTexts texts{"15", "1", "4", "0", "L"};
+    TextToUtf8 toUtf8 = [](const std::string& text) { return text; };
+    TableComparer comparer;
+
+    explicit Fixture(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::string name = "f" + std::to_string(i) + ".cpp";
+            pairs.beforeFiles.push_back("C:\\old\\" + name);
+            pairs.afterFiles.push_back(sln + name);
+            // Every third pair differs: line i % 5 changed, one line inserted above line 9.
+            if (i % 3 == 0) {
+                comparer.answers[sln + name] = {{{i % 5, i % 5}, {9, 8}}, {{i % 5, i % 5}, {9, 9}}};
+            }
+            inputs.push_back(Input(".\\" + name, 12));
+            inputs.push_back(Input(".\\" + name, 1));
+        }
+        inputs.push_back(Input(".\\elsewhere.cpp", 3));
+    }
+
+    RunOutcome Run(unsigned jobs, const std::atomic<bool>& stop, NoProgress& progress) {
+        RunPlan plan{pairs, sln, none, inputs, texts, toUtf8, jobs};
+        return CompareAndUpdate(plan, comparer, progress, stop);
+    }
+
+    // What applying the pairs one after the other, each against every input record, gives.
+    std::vector<BreakpointXMLData> OneByOne(std::size_t count) {
+        std::vector<BreakpointXMLData> output;
+        for (std::size_t i = 0; i < count; ++i) {
+            PairRanges ranges = comparer.answers.count(pairs.afterFiles[i]) ? comparer.answers[pairs.afterFiles[i]]
+                                                                            : PairRanges();
+            std::string relPath;
+            MakeRelativePath(sln, pairs.afterFiles[i], relPath);
+            UpdateFileBreakpoints(
+                {ranges.before, ranges.after, pairs.afterFiles[i], relPath, none, inputs, texts, toUtf8}, output);
+        }
+        return output;
+    }
+};
+
+std::vector<std::string> Lines(const std::vector<BreakpointXMLData>& list) {
+    std::vector<std::string> lines;
+    for (const BreakpointXMLData& data : list) {
+        lines.push_back(data.TextPosition.FileName + ":" + data.TextPosition.startLine + ":" + data.Labels);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(CompareAndUpdate, AnyNumberOfThreadsGivesTheOneByOneResult) {
+    for (unsigned jobs : {1u, 2u, 8u}) {
+        SCOPED_TRACE(jobs);
+        Fixture fixture(60);
+        std::atomic<bool> stop{false};
+        NoProgress progress;
+        RunOutcome outcome = fixture.Run(jobs, stop, progress);
+        std::vector<std::string> lines = Lines(outcome.breakpoints);
+        EXPECT_EQ(lines, Lines(fixture.OneByOne(60)));
+        EXPECT_FALSE(outcome.aborted);
+        EXPECT_EQ(outcome.pairsApplied, 60);
+        EXPECT_EQ(outcome.differingPairs, 20);
+        EXPECT_EQ(fixture.comparer.calls, 60u);
+        ASSERT_EQ(progress.done.size(), 60u);
+        EXPECT_EQ(progress.done.back(), 60);
+        // Moved input records keep their place: f3's line 12 moves below the inserted line.
+        EXPECT_NE(std::find(lines.begin(), lines.end(), ".\\f3.cpp:13:"), lines.end());
+    }
+}
+
+TEST(CompareAndUpdate, AStoppedRunAppliesExactlyThePairsHandedOut) {
+    Fixture fixture(400);
+    std::atomic<bool> stop{false};
+    NoProgress progress;
+    // The user stops the run while pair 101 is compared.
+    const std::string stopAt = fixture.pairs.afterFiles[100];
+    fixture.comparer.onCompare = [&](const std::string& afterFile) {
+        if (afterFile == stopAt) stop = true;
+    };
+    RunOutcome outcome = fixture.Run(4, stop, progress);
+    ASSERT_TRUE(outcome.aborted);
+    ASSERT_GE(outcome.pairsApplied, 101);
+    ASSERT_LT(outcome.pairsApplied, 400);
+    EXPECT_EQ(static_cast<std::size_t>(outcome.pairsApplied), fixture.comparer.calls);
+    EXPECT_EQ(Lines(outcome.breakpoints), Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.pairsApplied))));
+}
+
+TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
+    for (unsigned jobs : {1u, 4u}) {
+        Fixture fixture(200);
+        fixture.comparer.failOn = fixture.pairs.afterFiles[17];
+        std::atomic<bool> stop{false};
+        NoProgress progress;
+        try {
+            fixture.Run(jobs, stop, progress);
+            ADD_FAILURE() << "no failure";
+        } catch (const PairFailure& failure) {
+            EXPECT_EQ(std::string(failure.what()), "cannot compare " + fixture.pairs.afterFiles[17]);
+        }
+        // Pairs after the failing one are no longer handed out once it has failed.
+        EXPECT_LT(fixture.comparer.calls, 200u);
+        EXPECT_EQ(progress.done.size(), 17u);
+    }
+}
+
+TEST(CompareAndUpdate, NoPairsIsAnEmptyOutcome) {
+    Fixture fixture(0);
+    std::atomic<bool> stop{false};
+    NoProgress progress;
+    RunOutcome outcome = fixture.Run(4, stop, progress);
+    EXPECT_TRUE(outcome.breakpoints.empty());
+    EXPECT_FALSE(outcome.aborted);
+    EXPECT_TRUE(progress.done.empty());
+}
