@@ -1,5 +1,6 @@
 #include "app/hitmapperdlg.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analysis/source_tree_listing.h"
@@ -31,10 +32,15 @@ void CHitmapperDlg::StartBuiltInRun() {
     HWND self = Handle();
     HWND status = m_StatusDialog.Handle();
     WPARAM run = m_RunId;
+    // The window shows the progress in steps of a two-hundredth: a text for every pair would cost the
+    // system more than a pair of equal files takes to compare.
+    std::int32_t step = std::max<std::int32_t>(1, g_PairCount / 200);
     m_BuiltInRun = std::make_unique<BackgroundRun>(
         std::move(data), std::make_unique<BuiltInComparer>(ReadDiffOptions()),
-        [status](std::int32_t done, std::int32_t) {
-            PostMessageA(status, kStatusPairStarted, static_cast<WPARAM>(done), 0);
+        [status, step](std::int32_t done, std::int32_t total) {
+            if (done % step == 0 || done == total) {
+                PostMessageA(status, kStatusPairStarted, static_cast<WPARAM>(done), 0);
+            }
         },
         [self, run] { PostMessageA(self, kMainBuiltInRunEnded, run, 0); });
 }

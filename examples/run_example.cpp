@@ -1,7 +1,8 @@
 // Drives Hitmapper.exe as a user would: starts it, fills the dialog, presses the Generate button,
 // waits for the run to end and closes the dialog. Prints how many breakpoints the file holds.
-//   run_example.exe BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only]
-// With --fill-only it leaves the filled dialog open (for a screenshot).
+//   run_example.exe BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only] [--builtin]
+// With --fill-only it leaves the filled dialog open (for a screenshot); --builtin runs with the
+// built-in comparison, which is otherwise switched off.
 #include <windows.h>
 
 #include <cstdio>
@@ -58,8 +59,13 @@ int Fail(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 7) return Fail("usage: run_example BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only]");
-    bool fillOnly = argc > 7 && std::string(argv[7]) == "--fill-only";
+    if (argc < 7) return Fail("usage: run_example BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only] [--builtin]");
+    bool fillOnly = false;
+    bool builtIn = false;
+    for (int i = 7; i < argc; ++i) {
+        fillOnly = fillOnly || std::string(argv[i]) == "--fill-only";
+        builtIn = builtIn || std::string(argv[i]) == "--builtin";
+    }
 
     std::string program = platform::ExecutableFolder() + "Hitmapper.exe";
     STARTUPINFOA startup{};
@@ -86,6 +92,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 6; ++i) {
         SendMessageA(GetDlgItem(dialog, fields[i]), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[1 + i]));
     }
+    SendMessageA(GetDlgItem(dialog, IDC_MAIN_BUILTIN_COMPARISON), BM_SETCHECK, builtIn ? BST_CHECKED : BST_UNCHECKED,
+                 0);
     if (fillOnly) return 0;
 
     DeleteFileA(argv[5]);
@@ -94,10 +102,11 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&start);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_MAIN_GENERATE)));
-    // The run is over when the button is enabled again and no status window is left.
+    // The run is over when the button is enabled again and no status window is left. Looked at every
+    // few milliseconds only: looking costs the system as much as a little of the run itself.
     while (IsWindowEnabled(GetDlgItem(dialog, IDC_MAIN_GENERATE))) Sleep(1);
     std::string refusal;
-    for (int i = 0; i < 600000; ++i) {
+    for (int i = 0; i < 120000; ++i) {
         if (HWND box = FindWindowOf(process.dwProcessId, "Hitmapper", true)) {
             refusal = ItemText(box, 0xFFFF);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -107,7 +116,7 @@ int main(int argc, char** argv) {
             FindWindowOf(process.dwProcessId, "Status", false) == nullptr) {
             break;
         }
-        Sleep(1);
+        Sleep(5);
     }
     QueryPerformanceCounter(&end);
     // A run that cannot go on says so in a message box right after it has ended.

@@ -8,6 +8,7 @@
 #include "comparer/command_line.h"
 #include "comparer/engine/diff.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 #include "protocol/messages.h"
@@ -126,6 +127,9 @@ constexpr DWORD kExitGraceMilliseconds = 5000;
 }  // namespace
 
 PairRanges ExternalComparer::Compare(const std::string& beforeFile, const std::string& afterFile) {
+    // Two files with the same bytes need no comparer, as in the dialog; a file that cannot be read
+    // is left to the comparer, which says so.
+    if (platform::SameContent(beforeFile, afterFile, &m_Cancel)) return {};
     Replies replies;
     ReplyWindow window(replies);
     if (window.Handle() == nullptr) {

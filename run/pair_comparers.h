@@ -26,7 +26,8 @@ class ExternalComparer : public PairComparer {
     // is set, a comparer under way is ended and its pair fails.
     ExternalComparer(std::string program, const std::array<int, 7>& options, const std::atomic<bool>& cancel)
         : m_Program(std::move(program)), m_Options(options), m_Cancel(cancel) {}
-    // A comparer that ends without its completion message fails the pair, with its exit code.
+    // Two files with the same bytes are not compared. A comparer that ends without its completion
+    // message fails the pair, with its exit code.
     PairRanges Compare(const std::string& beforeFile, const std::string& afterFile) override;
 
   private:

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Whole runs on two trees of 5,000 source files of which 500 differ (sizes and edits as in real
+# code), side by side in one run: `git diff --no-index --stat`, HitmapperCmd.exe in both modes, and
+# the dialog in both modes. Three rounds (the external modes once, they take minutes); the best time
+# of each counts. HitmapperCmd's times are whole processes under Wine (started by `wine` itself,
+# not through our wrapper script), start-up included; the dialog's are from the Generate button to
+# the end of the run. The dialog runs with white space compared, as HitmapperCmd does by default.
+#   bash benchmarks/mode_benchmark.sh
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$repo"
+source "$repo/scripts/lib.sh"
+cmake --build build --target run_example HitmapperCmd DuomatchU_Tool Hitmapper >/dev/null
+ensure_display "$@"
+
+work="$repo/build/mode-benchmark"
+rm -rf "$work"
+python3 - "$work" <<'PY'
+import os, random, sys
+work = sys.argv[1]
+rng = random.Random(12)
+words = ["value", "count", "index", "buffer", "result", "node", "item", "size", "offset", "state", "name",
+         "table", "entry", "limit", "flags", "stream", "handle", "error", "length", "cursor"]
+
+def statement():
+    a, b, c = rng.choice(words), rng.choice(words), rng.choice(words)
+    kind = rng.random()
+    if kind < 0.35:
+        return "    %s = %s + %s * %d;\n" % (a, b, c, rng.randint(1, 99))
+    if kind < 0.55:
+        return "    if (%s > %s) {\n        %s(%s);\n    }\n" % (a, b, c, a)
+    if kind < 0.7:
+        return "    // %s the %s of the %s\n" % (a, b, c)
+    if kind < 0.85:
+        return "    for (int i = 0; i < %s; ++i) %s[i] = %s;\n" % (a, b, c)
+    return "\n"
+
+def source(n):
+    out = ["// file %d\n#include <vector>\n#include \"module.h\"\n\n" % n]
+    for f in range(max(1, int(rng.lognormvariate(2.3, 0.8)))):
+        out.append("int %s_%d_%d(int %s) {\n" % (rng.choice(words), n, f, rng.choice(words)))
+        for _ in range(rng.randint(3, 25)):
+            out.append(statement())
+        out.append("    return %s;\n}\n\n" % rng.choice(words))
+    return "".join(out).splitlines(keepends=True)
+
+def edit(lines):
+    lines = list(lines)
+    for _ in range(rng.randint(1, 5)):
+        at = rng.randrange(len(lines))
+        kind = rng.random()
+        if kind < 0.5:
+            for k in range(at, min(len(lines), at + rng.randint(1, 4))):
+                lines[k] = lines[k].replace(";", " + 1;", 1) if ";" in lines[k] else statement()
+        elif kind < 0.8:
+            lines[at:at] = [statement() for _ in range(rng.randint(1, 10))]
+        else:
+            del lines[at:at + rng.randint(1, 6)]
+    return lines
+
+total = 0
+for i in range(5000):
+    folder = "module%02d/part%d" % (i // 100, i % 7)
+    lines = source(i)
+    after = edit(lines) if i % 10 == 0 else lines
+    for side, text in (("before", lines), ("after", after)):
+        path = os.path.join(work, side, folder)
+        os.makedirs(path, exist_ok=True)
+        data = "".join(text)
+        total += len(data)
+        with open(os.path.join(path, "file%04d.cpp" % i), "w", newline="") as out:
+            out.write(data)
+print("trees: 5,000 files each, 500 differing, %.1f MB in all" % (total / 1e6))
+PY
+
+# The dialog's settings for the run, put back afterwards: the white-space list at 比較する.
+ini="$repo/build/bin/Hitmapper.ini"
+saved="$work/Hitmapper.ini.saved"
+if [ -f "$ini" ]; then cp "$ini" "$saved"; fi
+restore() { if [ -f "$saved" ]; then cp "$saved" "$ini"; else rm -f "$ini"; fi; }
+trap restore EXIT
+printf '1\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n' >"$ini"
+
+# What scripts/wine-run sets up, for timing a program without the wrapper; the first call through
+# the wrapper makes sure the prefix and the server are there.
+"$repo/scripts/wine-run" "$repo/build/bin/HitmapperCmd.exe" --help >/dev/null
+export WINEPREFIX="${HITMAPPER_WINEPREFIX:-$repo/.wine}" WINEARCH=win64 WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ja_JP.UTF-8
+
+before=$(windows_path "$work/before")
+after=$(windows_path "$work/after")
+now() { date +%s.%N; }
+since() { echo "$(now) - $1" | bc; }
+best() { echo "if ($1 < $2) $1 else $2" | bc; }
+command_run() {
+    wine "$repo/build/bin/HitmapperCmd.exe" --before "$before" --after "$after" \
+        --output "$(windows_path "$work/$1.xml")" --comparer "$1" 2>&1 | tr -d '\r' | tail -1 >"$work/$1.summary"
+}
+dialog_run() {
+    (cd "$work" && "$repo/scripts/wine-run" "$repo/build/bin/run_example.exe" "$before" "$after" "$after" "" \
+        "$(windows_path "$work/dialog-$1.xml")" "" ${2:-} | tr -d '\r' | sed -E 's/.*took ([0-9.]+) s.*/\1/')
+}
+
+git_best=999999; cmd_best=999999; dialog_best=999999
+for round in 1 2 3; do
+    start=$(now)
+    git diff --no-index --stat "$work/before" "$work/after" >/dev/null || true
+    git_s=$(since "$start")
+    start=$(now)
+    command_run builtin
+    cmd_s=$(since "$start")
+    dialog_s=$(dialog_run builtin --builtin)
+    echo "round $round: git $git_s s, HitmapperCmd built-in $cmd_s s ($(cat "$work/builtin.summary")), dialog built-in $dialog_s s"
+    git_best=$(best "$git_s" "$git_best"); cmd_best=$(best "$cmd_s" "$cmd_best"); dialog_best=$(best "$dialog_s" "$dialog_best")
+done
+start=$(now)
+command_run external
+cmd_external=$(since "$start")
+dialog_external=$(dialog_run external)
+
+cmp "$work/builtin.xml" "$work/external.xml"
+cmp "$work/builtin.xml" "$work/dialog-builtin.xml"
+cmp "$work/builtin.xml" "$work/dialog-external.xml"
+echo "all four breakpoint files are byte-identical ($(grep -c '<Breakpoint>' "$work/builtin.xml") breakpoints)"
+echo "git diff --no-index --stat:        $git_best s"
+echo "HitmapperCmd --comparer builtin:   $cmd_best s  ($(echo "scale=2; $cmd_best / $git_best" | bc)x git)"
+echo "dialog, built-in comparison:       $dialog_best s  ($(echo "scale=2; $dialog_best / $cmd_best" | bc)x HitmapperCmd)"
+echo "HitmapperCmd --comparer external:  $cmd_external s  ($(echo "scale=2; $cmd_external / $git_best" | bc)x git)"
+echo "dialog, comparer program:          $dialog_external s  ($(echo "scale=2; $dialog_external / $cmd_best" | bc)x HitmapperCmd built-in)"
