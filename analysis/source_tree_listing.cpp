@@ -1,5 +1,7 @@
 #include "analysis/source_tree_listing.h"
 
+#include <exception>
+#include <future>
 #include <unordered_set>
 #include <utility>
 
@@ -62,12 +64,22 @@ bool ListFilesRecursive(const std::string& folder, const std::string& prefix, st
 }
 
 FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder) {
+    // The two trees are listed at the same time; a failure of the before tree is the one reported
+    // when both fail, as when they are listed one after the other.
     std::vector<std::string> fileNames1;
     std::vector<std::string> fileNames2;
+    std::future<void> before;
     if (!beforeFolder.empty()) {
-        ListFilesRecursive(beforeFolder, "", fileNames1);
+        before = std::async(std::launch::async, [&] { ListFilesRecursive(beforeFolder, "", fileNames1); });
     }
-    ListFilesRecursive(afterFolder, "", fileNames2);
+    std::exception_ptr afterFailure;
+    try {
+        ListFilesRecursive(afterFolder, "", fileNames2);
+    } catch (...) {
+        afterFailure = std::current_exception();
+    }
+    if (before.valid()) before.get();
+    if (afterFailure) std::rethrow_exception(afterFailure);
     // A path just listed in a tree is there; only the others are looked up, by the file system's own
     // rules, so that a name differing in letter case still finds its file. A folder is no file: a
     // path that is a file on one side and a folder on the other pairs the file with NoneFile.dat.

@@ -113,6 +113,11 @@ std::size_t File::Read(void* buffer, std::size_t count) {
     return total;
 }
 
+void File::ReadAllInto(std::string& bytes) {
+    bytes.resize(static_cast<std::size_t>(Size()));
+    bytes.resize(Read(bytes.data(), bytes.size()));
+}
+
 std::string File::ReadAll() {
     SeekToStart();
     std::string bytes(static_cast<std::size_t>(Size()), '\0');

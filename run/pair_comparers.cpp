@@ -27,11 +27,12 @@ namespace {
 }  // namespace
 
 PairRanges BuiltInComparer::Compare(const std::string& beforeFile, const std::string& afterFile) {
-    std::string before;
-    std::string after;
+    // Each thread keeps its two buffers: most pairs of a tree are equal and need nothing more.
+    thread_local std::string before;
+    thread_local std::string after;
     try {
-        before = platform::File::OpenForReading(beforeFile).ReadAll();
-        after = platform::File::OpenForReading(afterFile).ReadAll();
+        platform::File::OpenForReading(beforeFile).ReadAllInto(before);
+        platform::File::OpenForReading(afterFile).ReadAllInto(after);
     } catch (const platform::FileError& error) {
         FailPair(kPairNotRead, beforeFile, afterFile, platform::ErrorText(error));
     }
