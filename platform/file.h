@@ -59,8 +59,8 @@ class File {
     std::size_t Read(void* buffer, std::size_t count);
     // Reads the whole file from its start into one string of exactly its length.
     std::string ReadAll();
-    // The same into a string whose room is kept from one file to the next; the file must not have
-    // been read or moved in yet.
+    // The same into a string that may already have room, for a file that has not been read or moved
+    // in yet.
     void ReadAllInto(std::string& bytes);
     // Writes all bytes or throws.
     void Write(const void* data, std::size_t count);

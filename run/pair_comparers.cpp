@@ -27,9 +27,8 @@ namespace {
 }  // namespace
 
 PairRanges BuiltInComparer::Compare(const std::string& beforeFile, const std::string& afterFile) {
-    // Each thread keeps its two buffers: most pairs of a tree are equal and need nothing more.
-    thread_local std::string before;
-    thread_local std::string after;
+    std::string before;
+    std::string after;
     try {
         platform::File::OpenForReading(beforeFile).ReadAllInto(before);
         platform::File::OpenForReading(afterFile).ReadAllInto(after);
