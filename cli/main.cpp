@@ -4,8 +4,6 @@
 // input, 2 the run failed.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "analysis/source_tree_listing.h"
 #include "breakpoints/breakpoint_file.h"
 #include "cli/command_arguments.h"
+#include "platform/arguments.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "run/comparer_command.h"
@@ -35,23 +34,6 @@ std::atomic<bool> g_Stop{false};
 BOOL WINAPI OnConsoleControl(DWORD) {
     g_Stop = true;
     return TRUE;
-}
-
-// The arguments split by the system's rules on the wide command line, in the ANSI code page: a
-// two-byte character whose second byte is 0x5C stays one character.
-std::vector<std::string> Arguments() {
-    std::vector<std::string> fields;
-    int count = 0;
-    if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) {
-            int length = WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
-            std::string field(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-            WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, field.data(), length, nullptr, nullptr);
-            fields.push_back(field);
-        }
-        LocalFree(arguments);
-    }
-    return fields;
 }
 
 void PrintError(const std::string& text) {
@@ -183,7 +165,7 @@ int main() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     try {
-        return Run(Arguments());
+        return Run(platform::CommandLineArguments());
     } catch (const std::exception& error) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;

@@ -3,8 +3,6 @@
 // 3 a file could not be read (nothing is reported then), 4 the window went away.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "comparer/command_line.h"
 #include "comparer/engine/diff.h"
+#include "platform/arguments.h"
 #include "platform/file.h"
 #include "protocol/messages.h"
 
@@ -63,19 +62,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // Split by the system's rules, on the wide command line: there a two-byte character whose second
-    // byte is 0x5C is one character, never a backslash before a quote.
-    std::vector<std::string> fields;
-    int count = 0;
-    if (LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 1; i < count; ++i) {
-            int length = WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, nullptr, 0, nullptr, nullptr);
-            std::string field(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-            WideCharToMultiByte(CP_ACP, 0, arguments[i], -1, field.data(), length, nullptr, nullptr);
-            fields.push_back(field);
-        }
-        LocalFree(arguments);
-    }
+    std::vector<std::string> fields = platform::CommandLineArguments();
     std::optional<comparer::CommandLine> line = comparer::ParseCommandLine(fields);
     if (!line) return kExitBadCommandLine;
     HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(line->window));
