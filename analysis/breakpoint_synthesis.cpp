@@ -157,7 +157,7 @@ bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list) {
     return false;
 }
 
-void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output) {
+std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output) {
     std::vector<ChangeInfo> changeInfoList = MakeChangeInfoList(input.beforeRanges, input.afterRanges);
 
     // New records hold the dialog's and the file system's texts in the form the file holds them,
@@ -165,8 +165,10 @@ void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointX
     std::string fileName = ToElementText(input.curRelPath, input.toUtf8);
     NewBreakpointTexts elementTexts = ToElementTexts(input.texts, input.toUtf8);
 
-    std::vector<BreakpointXMLData> tmpBreakDataList =
-        MakeChangedLineBreakpoints(input.curAfterFile, input.noneFilePath, input.afterRanges, fileName, elementTexts);
+    std::vector<BreakpointXMLData> tmpBreakDataList = MakeChangedLineBreakpoints(
+        input.curAfterFile, input.noneFilePath,
+        input.newBreakpointRanges ? *input.newBreakpointRanges : input.afterRanges, fileName, elementTexts);
+    const std::size_t newCount = tmpBreakDataList.size();
     std::vector<BreakpointXMLData> chaseBreakDataList =
         ShiftInputBreakpoints(fileName, changeInfoList, input.inputBreakpoints);
     AppendBreakpointsOfFile(fileName, tmpBreakDataList, chaseBreakDataList);
@@ -178,7 +180,10 @@ void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointX
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<std::size_t> survivors = Survivors(tmpBreakDataList, order, keys);
+    std::int32_t newWritten = 0;
     for (std::size_t index : survivors) {
+        if (index < newCount) ++newWritten;
         output.push_back(std::move(tmpBreakDataList[index]));
     }
+    return newWritten;
 }

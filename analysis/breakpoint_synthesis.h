@@ -44,6 +44,9 @@ struct FileUpdateInput {
     const std::vector<BreakpointXMLData>& inputBreakpoints;
     const NewBreakpointTexts& texts;
     const TextToUtf8& toUtf8;
+    // When given, new breakpoints go on the lines of these ranges instead of every line of the after
+    // ranges (the run's switches for fewer breakpoints); the line shifts still come from all ranges.
+    const std::vector<DiffInfo>* newBreakpointRanges = nullptr;
 };
 
 // One enabled breakpoint per line of every after range, in range order, ascending within a range;
@@ -62,7 +65,8 @@ void AppendBreakpointsOfFile(const std::string& filePath, std::vector<Breakpoint
 // one when its IsEnabled is "0", else the later one. False when there is no such pair.
 bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list);
 
-// Appends the pair's breakpoints, in ascending numeric startLine, to output.
-void UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output);
+// Appends the pair's breakpoints, in ascending numeric startLine, to output. Returns how many of
+// them are new ones (the others are moved input breakpoints).
+std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output);
 
 #endif  // HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_

@@ -47,3 +47,87 @@ FilePairs PairFiles(const std::string& beforeFolder, const std::string& afterFol
     }
     return pairs;
 }
+
+std::vector<std::string> SplitPatterns(const std::string& list) {
+    std::vector<std::string> patterns;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        std::size_t first = list.find_first_not_of(" \t", start);
+        std::size_t last = list.find_last_not_of(" \t", end == 0 ? 0 : end - 1);
+        if (first != std::string::npos && first < end && last != std::string::npos && last >= first) {
+            patterns.push_back(list.substr(first, last - first + 1));
+        }
+        start = end + 1;
+    }
+    return patterns;
+}
+
+namespace {
+
+// The text as characters: one or two bytes each, ASCII letters folded to lower case.
+std::vector<std::string_view> Characters(std::string_view text) {
+    std::vector<std::string_view> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        characters.push_back(text.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+bool SameCharacter(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() == 2) return a == b;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a[0]) == lower(b[0]);
+}
+
+}  // namespace
+
+bool MatchesPattern(std::string_view path, std::string_view pattern) {
+    std::vector<std::string_view> text = Characters(path);
+    std::vector<std::string_view> wild = Characters(pattern);
+    // The usual walk with one point to go back to: the last '*' and where its run would end.
+    std::size_t t = 0, w = 0, starW = std::string_view::npos, starT = 0;
+    while (t < text.size()) {
+        if (w < wild.size() && wild[w] == "*") {
+            starW = w++;
+            starT = t;
+        } else if (w < wild.size() && (wild[w] == "?" || SameCharacter(wild[w], text[t]))) {
+            ++w;
+            ++t;
+        } else if (starW != std::string_view::npos) {
+            w = starW + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (w < wild.size() && wild[w] == "*") ++w;
+    return w == wild.size();
+}
+
+FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, const std::string& afterFolder,
+                      const std::string& noneFilePath, const std::vector<std::string>& include,
+                      const std::vector<std::string>& exclude) {
+    auto matchesAny = [](std::string_view path, const std::vector<std::string>& patterns) {
+        for (const std::string& pattern : patterns) {
+            if (MatchesPattern(path, pattern)) return true;
+        }
+        return false;
+    };
+    FilePairs selected;
+    for (std::size_t i = 0; i < pairs.beforeFiles.size(); ++i) {
+        bool gone = pairs.afterFiles[i] == noneFilePath;
+        std::string_view path = gone ? pairs.beforeFiles[i] : pairs.afterFiles[i];
+        const std::string& folder = gone ? beforeFolder : afterFolder;
+        if (path.compare(0, folder.size(), folder) == 0) path.remove_prefix(folder.size());
+        if ((include.empty() || matchesAny(path, include)) && !matchesAny(path, exclude)) {
+            selected.beforeFiles.push_back(pairs.beforeFiles[i]);
+            selected.afterFiles.push_back(pairs.afterFiles[i]);
+        }
+    }
+    return selected;
+}

@@ -38,4 +38,19 @@ FilePairs PairFiles(const std::string& beforeFolder, const std::string& afterFol
                     const std::vector<std::string>& mergeList, const std::string& noneFilePath,
                     const std::function<bool(const std::string&)>& exists);
 
+// The patterns of a ';'-separated list, empty pieces and the blanks around each left out.
+std::vector<std::string> SplitPatterns(const std::string& list);
+
+// True when the whole path matches the wildcard pattern: '*' stands for any run of characters,
+// backslashes included, '?' for one character; letters match in either case. Code page 932
+// characters of two bytes count as one character, and their second byte is never taken for a
+// letter or a backslash.
+bool MatchesPattern(std::string_view path, std::string_view pattern);
+
+// The pairs whose relative path (below the after folder, or below the before folder for a file
+// that is gone) matches one of include (all, when it is empty) and none of exclude, in their order.
+FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, const std::string& afterFolder,
+                      const std::string& noneFilePath, const std::vector<std::string>& include,
+                      const std::vector<std::string>& exclude);
+
 #endif  // HITMAPPER_ANALYSIS_SOURCE_TREE_PAIRING_H_

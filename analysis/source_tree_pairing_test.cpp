@@ -50,3 +50,62 @@ TEST(PairFiles, EmptyBeforeFolderMeansNoBeforeTree) {
     EXPECT_EQ(pairs.beforeFiles, (Paths{"N"}));
     EXPECT_EQ(pairs.afterFiles, (Paths{"A\\a.cpp"}));
 }
+
+TEST(SplitPatterns, PiecesWithoutBlanksOrEmptyOnes) {
+    EXPECT_EQ(SplitPatterns("*.cpp; *.h ;;\t*.cs\t;"), (Paths{"*.cpp", "*.h", "*.cs"}));
+    EXPECT_EQ(SplitPatterns(""), Paths{});
+    EXPECT_EQ(SplitPatterns(" ; "), Paths{});
+    EXPECT_EQ(SplitPatterns("a b.txt"), (Paths{"a b.txt"}));
+}
+
+TEST(MatchesPattern, WildcardsOnWholeRelativePaths) {
+    struct Row {
+        const char* path;
+        const char* pattern;
+        bool matches;
+    } rows[] = {
+        {"a.cpp", "*.cpp", true},
+        {"src\\deep\\a.cpp", "*.cpp", true},  // '*' crosses folders
+        {"a.cpp.bak", "*.cpp", false},        // the whole path must match
+        {"A.CPP", "*.cpp", true},             // letter case does not count
+        {"src\\a.cpp", "src\\*", true},
+        {"test\\a.cpp", "src\\*", false},
+        {"a.c", "?.c", true},
+        {"ab.c", "?.c", false},
+        {"", "*", true},
+        {"x", "", false},
+        {"a.h", "*.h*", true},
+        {"aXbXc", "*X*X*", true},
+        {"aXb", "*X*X*", false},
+        // Code page 932: 表 (95 5C) is one character for '?', and its second byte is no backslash.
+        {"\x95\x5C.cpp", "?.cpp", true},
+        {"\x95\x5C.cpp", "*\\*", false},
+        // ア (83 41) and 舛 (83 61) differ only in a second byte that looks like A and a.
+        {"\x83\x41.h", "\x83\x61.h", false},
+        {"\x83\x41.h", "\x83\x41.H", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.path) + " ~ " + row.pattern);
+        EXPECT_EQ(MatchesPattern(row.path, row.pattern), row.matches);
+    }
+}
+
+TEST(SelectPairs, ByTheAfterPathOrTheBeforePathOfAFileThatIsGone) {
+    FilePairs pairs;
+    auto add = [&](const std::string& before, const std::string& after) {
+        pairs.beforeFiles.push_back(before);
+        pairs.afterFiles.push_back(after);
+    };
+    add("B\\src\\a.cpp", "A\\src\\a.cpp");
+    add("B\\src\\gone.cpp", "N");
+    add("N", "A\\src\\new.h");
+    add("B\\docs\\x.md", "A\\docs\\x.md");
+    add("B\\src\\gen.cpp", "A\\src\\gen.cpp");
+    add("B\\a.cpp.md", "N");
+    FilePairs selected = SelectPairs(pairs, "B\\", "A\\", "N", {"*.cpp", "*.h"}, {"*\\gen.*"});
+    EXPECT_EQ(selected.beforeFiles, (Paths{"B\\src\\a.cpp", "B\\src\\gone.cpp", "N"}));
+    EXPECT_EQ(selected.afterFiles, (Paths{"A\\src\\a.cpp", "N", "A\\src\\new.h"}));
+    // No include patterns: everything but the excluded.
+    EXPECT_EQ(SelectPairs(pairs, "B\\", "A\\", "N", {}, {"*.md"}).afterFiles,
+              (Paths{"A\\src\\a.cpp", "N", "A\\src\\new.h", "A\\src\\gen.cpp"}));
+}

@@ -70,7 +70,8 @@ TEST_F(CommandLineTest, AWrittenRunEndsWithItsSummary) {
         // Not a console: plain progress lines, the last one with every pair.
         EXPECT_EQ(lines.front().rfind("1/3 pairs, ", 0), 0u) << lines.front();
         EXPECT_EQ(lines[lines.size() - 2].rfind("3/3 pairs, ", 0), 0u) << result.err;
-        std::string summary = "HitmapperCmd: 3 pairs, 2 differing, 3 breakpoints written to " + PathOf("out.xml") + " in ";
+        std::string summary =
+            "HitmapperCmd: 3 pairs, 2 differing, 3 breakpoints (3 new, 0 moved) written to " + PathOf("out.xml") + " in ";
         EXPECT_EQ(lines.back().rfind(summary, 0), 0u) << lines.back();
         EXPECT_EQ(lines.back().substr(lines.back().size() - 2), " s");
         std::string written = ReadAll("out.xml");
@@ -150,4 +151,32 @@ TEST_F(CommandLineTest, AFileThatCannotBeReadFailsTheRunAndKeepsTheOutput) {
     EXPECT_EQ(external.exitCode, 2u);
     EXPECT_NE(external.err.find("（終了コード 3）"), std::string::npos) << external.err;
     EXPECT_EQ(ReadAll("out.xml"), "previous");
+}
+
+TEST_F(CommandLineTest, SwitchesForFewerBreakpointsAndTheirCount) {
+    WriteBytes("old\\src\\b.cpp", "int f() {\n  return 1;\n}\n");
+    WriteBytes("new\\src\\b.cpp", "int f() {\n  // why\n\n  int x = 2;\n  {\n  return x;\n  }\n}\n");
+    WriteBytes("new\\notes.md", "# title\n");
+    struct Row {
+        std::vector<std::string> switches;
+        std::string counts;  // of the summary
+        bool hasMarkdown;
+    } rows[] = {
+        // b.cpp: lines 1-6 changed in one block, two of them code; a.cpp: lines 1 and 3, two blocks;
+        // added.cpp and notes.md (a type without known comments): their one line.
+        {{}, "5 pairs, 4 differing, 10 breakpoints (10 new, 0 moved)", true},
+        {{"--code-lines-only"}, "5 pairs, 4 differing, 6 breakpoints (6 new, 0 moved)", true},
+        {{"--one-per-block"}, "5 pairs, 4 differing, 5 breakpoints (5 new, 0 moved)", true},
+        {{"--code-lines-only", "--one-per-block"}, "5 pairs, 4 differing, 5 breakpoints (5 new, 0 moved)", true},
+        {{"--files", "*.CPP;*.h"}, "4 pairs, 3 differing, 9 breakpoints (9 new, 0 moved)", false},
+        {{"--exclude", "src\\*;*.md"}, "3 pairs, 2 differing, 3 breakpoints (3 new, 0 moved)", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.counts);
+        testing_support::ProgramResult result = Run(Usual(row.switches));
+        ASSERT_EQ(result.exitCode, 0u) << result.err;
+        std::vector<std::string> lines = ErrLines(result.err);
+        EXPECT_EQ(lines.back().rfind("HitmapperCmd: " + row.counts + " written to ", 0), 0u) << lines.back();
+        EXPECT_EQ(ReadAll("out.xml").find("notes.md") != std::string::npos, row.hasMarkdown);
+    }
 }

@@ -10,6 +10,7 @@ const char kUsage[] =
     "  [--ignore-comments] [--algorithm default|minimal|patience|histogram] [--indent-heuristic]\n"
     "  [--breakpoint-version T] [--text-position-version T] [--checksum-version T] [--address-location-version T]\n"
     "  [--comparer builtin|external] [--jobs N]\n"
+    "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS]\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
     "input file's breakpoints moved along with the edits.\n"
@@ -22,6 +23,12 @@ const char kUsage[] =
     "  --comparer        builtin (default): in this process, --jobs pairs at once;\n"
     "                    external: DuomatchU_Tool.exe beside this program, one process per pair\n"
     "  --jobs N          pairs compared at once (default: one per hardware thread)\n"
+    "  --code-lines-only no new breakpoint on a changed line without code (blank, comment, braces,\n"
+    "                    preprocessor lines) in the file types whose comments the comparer knows\n"
+    "  --one-per-block   one new breakpoint per changed range, on its first (code) line\n"
+    "  --files PATTERNS  only the files whose relative path matches one of these ';'-separated\n"
+    "                    wildcard patterns (letter case does not count), e.g. \"*.cpp;*.h\"\n"
+    "  --exclude PATTERNS  leave out the files that match one of these\n"
     "Exit codes: 0 written; 1 bad arguments or a refused input; 2 the run failed.\n";
 
 namespace {
@@ -77,6 +84,10 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
                                                 {"external", ComparisonMode::kExternal}};
     app.add_option("--comparer", request.mode)->transform(CLI::CheckedTransformer(modes));
     app.add_option("--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
+    app.add_flag("--code-lines-only", request.switches.codeLinesOnly);
+    app.add_flag("--one-per-block", request.switches.onePerBlock);
+    AddText(app, "--files", request.files);
+    AddText(app, "--exclude", request.exclude);
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

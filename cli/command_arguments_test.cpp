@@ -78,6 +78,10 @@ TEST(CommandArguments, EveryArgumentReachesTheRequest) {
         {{"--comparer", "external"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kExternal; }},
         {{"--comparer", "builtin"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kBuiltIn; }},
         {{"--jobs", "3"}, [](const RunRequest& r) { return r.jobs == 3u; }},
+        {{"--code-lines-only"}, [](const RunRequest& r) { return r.switches.codeLinesOnly && !r.switches.onePerBlock; }},
+        {{"--one-per-block"}, [](const RunRequest& r) { return r.switches.onePerBlock && !r.switches.codeLinesOnly; }},
+        {{"--files", "*.cpp;*.h"}, [](const RunRequest& r) { return r.files == "*.cpp;*.h" && r.exclude.empty(); }},
+        {{"--exclude", "gen\\*"}, [](const RunRequest& r) { return r.exclude == "gen\\*" && r.files.empty(); }},
         // The order of the arguments does not matter, and one flag leaves the others off.
         {{"--ignore-eol", "--label", "L"},
          [](const RunRequest& r) { return r.options.ignoreEol && !r.options.ignoreCase && r.texts.label == "L"; }},

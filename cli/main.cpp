@@ -16,6 +16,7 @@
 #include "breakpoints/breakpoint_file.h"
 #include "cli/command_arguments.h"
 #include "platform/arguments.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "run/comparer_command.h"
@@ -131,7 +132,9 @@ int Run(const std::vector<std::string>& arguments) {
     }
     std::string noneFile = GetNoneFilePath();
     TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
-    RunPlan plan{inputs.pairs, request.slnFolder, noneFile, inputs.inputBreakpoints, request.texts, toUtf8, request.jobs};
+    RunPlan plan{inputs.pairs,  request.slnFolder, noneFile,         inputs.inputBreakpoints,
+                 request.texts, toUtf8,            request.jobs,     request.switches,
+                 [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); }};
     ProgressReport progress(start);
     RunOutcome outcome;
     try {
@@ -152,9 +155,10 @@ int Run(const std::vector<std::string>& arguments) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
     }
-    std::fprintf(stderr, "HitmapperCmd: %d pairs, %d differing, %zu breakpoints written to %s in %.2f s\n",
-                 outcome.pairsApplied, outcome.differingPairs, outcome.breakpoints.size(), request.outputFile.c_str(),
-                 SecondsSince(start));
+    std::fprintf(stderr, "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %zu moved) written to %s in %.2f s\n",
+                 outcome.pairsApplied, outcome.differingPairs, outcome.breakpoints.size(), outcome.newBreakpoints,
+                 outcome.breakpoints.size() - static_cast<std::size_t>(outcome.newBreakpoints),
+                 request.outputFile.c_str(), SecondsSince(start));
     return kExitWritten;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "analysis/line_shifts.h"
+#include "comparer/engine/code_lines.h"
 
 bool MakeRelativePath(const std::string& slnFolder, const std::string& afterPath, std::string& relPath) {
     if (afterPath.compare(0, slnFolder.size(), slnFolder) == 0) {
@@ -29,6 +30,22 @@ PairRanges RangesOf(const std::vector<comparer::Block>& blocks) {
     return ranges;
 }
 
+std::vector<DiffInfo> NewBreakpointRanges(const std::vector<DiffInfo>& afterRanges,
+                                          const std::vector<std::uint8_t>* codeFlags, bool onePerBlock) {
+    std::vector<DiffInfo> lines;
+    for (const DiffInfo& range : afterRanges) {
+        // 64-bit, so that a range ending at the largest line number still ends.
+        for (std::int64_t line = range.m_First; line <= range.m_Last; ++line) {
+            bool code = codeFlags == nullptr ||
+                        (line >= 0 && static_cast<std::uint64_t>(line) < codeFlags->size() && (*codeFlags)[line] != 0);
+            if (!code) continue;
+            lines.push_back({static_cast<std::int32_t>(line), static_cast<std::int32_t>(line)});
+            if (onePerBlock) break;
+        }
+    }
+    return lines;
+}
+
 namespace {
 
 // One pair's result, written by the thread that compared it and read by the applying thread.
@@ -36,14 +53,15 @@ struct Slot {
     bool done = false;
     bool failed = false;
     PairRanges ranges;
+    std::vector<DiffInfo> newBreakpointRanges;  // with the switches on
     std::string failure;
 };
 
 // Shared by the comparing threads and the applying one.
 class PairQueue {
   public:
-    PairQueue(const FilePairs& pairs, PairComparer& comparer, const std::atomic<bool>& stop)
-        : m_Pairs(pairs), m_Comparer(comparer), m_Stop(stop), m_Slots(pairs.beforeFiles.size()) {}
+    PairQueue(const RunPlan& plan, PairComparer& comparer, const std::atomic<bool>& stop)
+        : m_Plan(plan), m_Pairs(plan.pairs), m_Comparer(comparer), m_Stop(stop), m_Slots(plan.pairs.beforeFiles.size()) {}
 
     void StartThreads(unsigned count) {
         m_Running = count;
@@ -73,6 +91,7 @@ class PairQueue {
             Slot result;
             try {
                 result.ranges = m_Comparer.Compare(m_Pairs.beforeFiles[index], m_Pairs.afterFiles[index]);
+                if (m_Plan.switches.Any()) result.newBreakpointRanges = NewRanges(index, result.ranges);
             } catch (const std::exception& error) {
                 result.failed = true;
                 result.failure = error.what();
@@ -92,6 +111,20 @@ class PairQueue {
         m_Changed.notify_all();
     }
 
+    // The after file is read only when its lines have to be told apart and it has changed lines.
+    std::vector<DiffInfo> NewRanges(std::size_t index, const PairRanges& ranges) {
+        const std::string& afterFile = m_Pairs.afterFiles[index];
+        const BreakpointSwitches& switches = m_Plan.switches;
+        comparer::CommentSyntax syntax = comparer::CommentSyntaxForPath(afterFile);
+        if (!switches.codeLinesOnly || syntax == comparer::CommentSyntax::kNone || ranges.after.empty() ||
+            afterFile == m_Plan.noneFilePath) {
+            return NewBreakpointRanges(ranges.after, nullptr, switches.onePerBlock);
+        }
+        std::vector<std::uint8_t> flags = comparer::CodeLineFlags(m_Plan.readText(afterFile), syntax);
+        return NewBreakpointRanges(ranges.after, &flags, switches.onePerBlock);
+    }
+
+    const RunPlan& m_Plan;
     const FilePairs& m_Pairs;
     PairComparer& m_Comparer;
     const std::atomic<bool>& m_Stop;
@@ -125,7 +158,7 @@ RunOutcome CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunProg
     }
 
     RunOutcome outcome;
-    PairQueue queue(plan.pairs, comparer, stop);
+    PairQueue queue(plan, comparer, stop);
     queue.StartThreads(plan.jobs == 0 ? 1 : plan.jobs);
     FinishOnExit finish{queue};
 
@@ -148,9 +181,11 @@ RunOutcome CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunProg
         if (found != inputsByFile.end()) {
             for (std::size_t input : found->second) inputsOfFile.push_back(plan.inputBreakpoints[input]);
         }
-        UpdateFileBreakpoints(
-            {ranges.before, ranges.after, afterFile, relPath, plan.noneFilePath, inputsOfFile, plan.texts, plan.toUtf8},
-            outcome.breakpoints);
+        std::vector<DiffInfo> newRanges = std::move(slot->newBreakpointRanges);
+        outcome.newBreakpoints += UpdateFileBreakpoints({ranges.before, ranges.after, afterFile, relPath,
+                                                         plan.noneFilePath, inputsOfFile, plan.texts, plan.toUtf8,
+                                                         plan.switches.Any() ? &newRanges : nullptr},
+                                                        outcome.breakpoints);
 
         ++outcome.pairsApplied;
         if (!ranges.before.empty() || !ranges.after.empty()) ++outcome.differingPairs;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -49,6 +50,22 @@ class RunProgress {
     virtual void OnPairDone(std::int32_t pairsDone, std::int32_t pairCount) = 0;
 };
 
+// Switches for fewer new breakpoints; both off gives a breakpoint on every changed line.
+struct BreakpointSwitches {
+    bool codeLinesOnly = false;  // none on changed lines without code (comments, braces, directives)
+    bool onePerBlock = false;    // one per changed range, on its first (code) line
+    bool Any() const { return codeLinesOnly || onePerBlock; }
+};
+
+// The lines of the after ranges that get a new breakpoint under the switches, as ranges of one
+// line each, in range order. codeFlags: one flag per line of the after file (1 for code), or null
+// when every line counts as code.
+std::vector<DiffInfo> NewBreakpointRanges(const std::vector<DiffInfo>& afterRanges,
+                                          const std::vector<std::uint8_t>* codeFlags, bool onePerBlock);
+
+// Reads a whole file; throws std::exception with the reason when it cannot.
+using ReadText = std::function<std::string(const std::string& path)>;
+
 // Everything one run compares and updates. The texts are as the user typed them (ANSI code page).
 struct RunPlan {
     const FilePairs& pairs;
@@ -58,12 +75,15 @@ struct RunPlan {
     const NewBreakpointTexts& texts;
     const TextToUtf8& toUtf8;
     unsigned jobs;  // threads comparing at once; 0 means one
+    BreakpointSwitches switches = {};
+    ReadText readText = nullptr;  // reads an after file when codeLinesOnly is on
 };
 
 struct RunOutcome {
     std::vector<BreakpointXMLData> breakpoints;  // the output file's records, in file order
     std::int32_t pairsApplied = 0;               // pairs compared and applied, from the first on
     std::int32_t differingPairs = 0;             // of those, pairs with at least one block
+    std::int32_t newBreakpoints = 0;             // of the breakpoints, those on changed lines
     bool aborted = false;                        // stop was set before every pair was handed out
 };
 

@@ -176,3 +176,59 @@ TEST(CompareAndUpdate, NoPairsIsAnEmptyOutcome) {
     EXPECT_FALSE(outcome.aborted);
     EXPECT_TRUE(progress.done.empty());
 }
+
+TEST(NewBreakpointRanges, CodeLinesAndOnePerBlock) {
+    const std::vector<DiffInfo> ranges = {{0, 3}, {5, 4}, {7, 9}, {11, 11}};
+    const std::vector<std::uint8_t> flags = {0, 1, 0, 1, 1, 1, 1, 0, 0, 0, 1, 0};
+    auto lines = [](const std::vector<DiffInfo>& got) {
+        std::vector<std::int32_t> result;
+        for (const DiffInfo& range : got) {
+            EXPECT_EQ(range.m_First, range.m_Last);
+            result.push_back(range.m_First);
+        }
+        return result;
+    };
+    using Lines = std::vector<std::int32_t>;
+    EXPECT_EQ(lines(NewBreakpointRanges(ranges, nullptr, false)), (Lines{0, 1, 2, 3, 7, 8, 9, 11}));
+    EXPECT_EQ(lines(NewBreakpointRanges(ranges, &flags, false)), (Lines{1, 3}));
+    // One per range on its first line; with the flags on its first code line, none without one.
+    EXPECT_EQ(lines(NewBreakpointRanges(ranges, nullptr, true)), (Lines{0, 7, 11}));
+    EXPECT_EQ(lines(NewBreakpointRanges(ranges, &flags, true)), (Lines{1}));
+}
+
+TEST(CompareAndUpdate, TheSwitchesPlaceNewBreakpointsAndMovedOnesStillMove) {
+    Fixture fixture(1);
+    const std::string after = fixture.pairs.afterFiles[0];
+    // Lines 0-3 changed: "{" "// c" "x();" blank; line 12's input breakpoint moves down one.
+    fixture.comparer.answers[after] = {{{0, 2}}, {{0, 3}}};
+    fixture.inputs = {Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 2)};
+    std::string text = "{\n// c\nx();\n\nint a;\n";
+    std::atomic<bool> stop{false};
+    NoProgress progress;
+    struct Case {
+        BreakpointSwitches switches;
+        std::vector<std::string> expected;
+        std::int32_t newCount;
+    } cases[] = {
+        {{false, false}, {".\\f0.cpp:0:L", ".\\f0.cpp:1:L", ".\\f0.cpp:2:L", ".\\f0.cpp:3:L", ".\\f0.cpp:13:"}, 4},
+        // Line 2's input breakpoint moves to line 3: it gives way to a new breakpoint there, and
+        // stays where the switches leave that blank line without one.
+        {{true, false}, {".\\f0.cpp:2:L", ".\\f0.cpp:3:", ".\\f0.cpp:13:"}, 1},
+        {{false, true}, {".\\f0.cpp:0:L", ".\\f0.cpp:3:", ".\\f0.cpp:13:"}, 1},
+        {{true, true}, {".\\f0.cpp:2:L", ".\\f0.cpp:3:", ".\\f0.cpp:13:"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.switches.codeLinesOnly) + std::to_string(c.switches.onePerBlock));
+        int reads = 0;
+        RunPlan plan{fixture.pairs, fixture.sln,    fixture.none, fixture.inputs, fixture.texts, fixture.toUtf8,
+                     2,             c.switches,     [&](const std::string& path) {
+                         EXPECT_EQ(path, after);
+                         ++reads;
+                         return text;
+                     }};
+        RunOutcome outcome = CompareAndUpdate(plan, fixture.comparer, progress, stop);
+        EXPECT_EQ(Lines(outcome.breakpoints), c.expected);
+        EXPECT_EQ(outcome.newBreakpoints, c.newCount);
+        EXPECT_EQ(reads, c.switches.codeLinesOnly ? 1 : 0);
+    }
+}

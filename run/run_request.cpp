@@ -52,6 +52,10 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
             return kNoneFileName + std::string(kNoneFileChanged);
         }
         inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder);
+        if (!request.files.empty() || !request.exclude.empty()) {
+            inputs.pairs = SelectPairs(inputs.pairs, request.beforeFolder, request.afterFolder, noneFile,
+                                       SplitPatterns(request.files), SplitPatterns(request.exclude));
+        }
     } catch (const platform::FolderNotFound& error) {
         if (ioError != nullptr) *ioError = true;
         return kFolderNotListed + error.Folder();

@@ -11,6 +11,7 @@
 #include "analysis/source_tree_pairing.h"
 #include "breakpoints/breakpoint_xml_data.h"
 #include "comparer/engine/diff_options.h"
+#include "run/run_engine.h"
 
 enum class ComparisonMode {
     kExternal,  // one comparer process per pair, reporting by window messages
@@ -28,6 +29,11 @@ struct RunRequest {
     ComparisonMode mode = ComparisonMode::kBuiltIn;
     unsigned jobs = 0;         // 0: one per hardware thread
     std::string comparerPath;  // the external comparer, a full path
+    BreakpointSwitches switches;
+    // ';'-separated wildcard patterns on the relative paths: the pairs to compare (empty: all) and
+    // those to leave out.
+    std::string files;
+    std::string exclude;
 };
 
 // Checks the request in the dialog's order and gives the refusal text, or an empty text. Folders
@@ -41,7 +47,8 @@ struct RunInputs {
     FilePairs pairs;
 };
 
-// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. Gives
+// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees (keeping
+// the pairs that the patterns select). Gives
 // the refusal text, or an empty text. ioError, when given, tells whether the refusal is a file or
 // folder that could not be read or written rather than an input that is not acceptable.
 std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError = nullptr);

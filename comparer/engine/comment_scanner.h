@@ -21,6 +21,9 @@ class CommentScanner {
     // nothing at the end of the line; the indentation before a leading comment stays.
     CodeLine Scan(std::string_view line);
 
+    // True when the next line starts inside a string (a raw, verbatim, template or continued one).
+    bool InsideString() const { return m_State == State::kString; }
+
   private:
     enum class State { kCode, kBlockComment, kLineComment, kString, kJsxTag, kJsxText };
     // What the last piece of code was, which decides whether a '/' or '<' can start a regular
