@@ -6,6 +6,7 @@
 #include "analysis/source_tree_listing.h"
 #include "app/resource.h"
 #include "comparer/command_line.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "protocol/messages.h"
 #include "run/pair_comparers.h"
@@ -26,6 +27,8 @@ void CHitmapperDlg::StartBuiltInRun() {
                   m_BreakpointLabel};
     data.toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
     data.jobs = HardwareThreads();
+    data.switches = m_Switches;
+    data.readText = [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); };
     WriteLog("built-in comparison: " + std::to_string(g_PairCount) + " pairs on " + std::to_string(data.jobs) +
              " threads");
 
@@ -58,6 +61,7 @@ void CHitmapperDlg::OnBuiltInRunEnded(WPARAM run) {
         return;
     }
     m_OutputBreakpoints = std::move(outcome.breakpoints);
+    m_NewBreakpoints = outcome.newBreakpoints;
     WriteLog(std::string("built-in comparison: ") + (outcome.aborted ? "stopped" : "done") + " after " +
              std::to_string(outcome.pairsApplied) + " pairs");
     FinishRun(true);

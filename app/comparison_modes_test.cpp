@@ -322,7 +322,67 @@ TEST_F(ComparisonModesTest, ClosingDuringABuiltInRunWritesNothingAndKeepsTheMode
     EXPECT_EQ(Dialog().m_BuiltInRun, nullptr);
     EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
     // The settings were saved with the mode, and a new start shows it again.
-    EXPECT_EQ(testing_support::ReadAll(m_Ini), "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n1\n");
+    EXPECT_EQ(testing_support::ReadAll(m_Ini),
+              std::string("0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n1\n0\n0\n0\n") + kDefaultFilePatterns + "\n\n");
     OpenDialog();
     EXPECT_TRUE(Dialog().IsChecked(IDC_MAIN_BUILTIN_COMPARISON));
+}
+
+TEST_F(ComparisonModesTest, TheSwitchesGiveTheSameFileInBothModesAndTheResultLineCountsIt) {
+    WriteModeTrees();
+    struct Row {
+        bool codeLinesOnly, onePerBlock, filter;
+        const char* files;
+        const char* exclude;
+    } rows[] = {
+        {true, false, false, "", ""},
+        {false, true, true, "*.CPP;*.h", ""},
+        {true, true, true, "*.cpp;*.cs;*.h", "*\\gone.*"},
+    };
+    std::string allOff;
+    {
+        Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("in.xml"), PathOf("off.xml"));
+        ASSERT_TRUE(Generate());
+        allOff = ReadAll("off.xml");
+    }
+    int row = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(row);
+        std::string tag = std::to_string(row++);
+        std::vector<std::string> written;
+        for (bool builtIn : {false, true}) {
+            std::string output = std::string(builtIn ? "builtin" : "external") + tag + ".xml";
+            Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("in.xml"), PathOf(output));
+            Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
+            Dialog().SetChecked(IDC_MAIN_CODE_LINES_ONLY, r.codeLinesOnly);
+            Dialog().SetChecked(IDC_MAIN_ONE_PER_BLOCK, r.onePerBlock);
+            Dialog().SetChecked(IDC_MAIN_FILTER_FILES, r.filter);
+            Dialog().SetItemText(IDC_MAIN_FILES, r.files);
+            Dialog().SetItemText(IDC_MAIN_EXCLUDE, r.exclude);
+            ASSERT_TRUE(Generate());
+            EXPECT_TRUE(Messages().empty()) << Messages().front();
+            written.push_back(ReadAll(output));
+            std::vector<BreakpointXMLData> records;
+            ASSERT_TRUE(ReadBreakpointXML(PathOf(output), records));
+            std::size_t moved = 0;
+            for (const BreakpointXMLData& record : records) moved += record.Labels.empty() ? 0 : 1;
+            // New breakpoints carry no label here; the exported ones carry theirs.
+            EXPECT_EQ(Dialog().ItemText(IDC_MAIN_RESULT),
+                      "新規 " + std::to_string(records.size() - moved) + " 件・移動 " + std::to_string(moved) +
+                          " 件のブレークポイントを書き込みました：" + PathOf(output));
+        }
+        EXPECT_EQ(written[0], written[1]);
+        EXPECT_LT(written[0].size(), allOff.size());
+        // The command line with the same switches writes the same file.
+        std::vector<std::string> arguments = {"--before", PathOf("old"), "--after", PathOf("new"), "--output",
+                                              PathOf("command" + tag + ".xml"), "--input", PathOf("in.xml"),
+                                              "--sln", Folder(), "--whitespace", "ignore-all"};
+        if (r.codeLinesOnly) arguments.push_back("--code-lines-only");
+        if (r.onePerBlock) arguments.push_back("--one-per-block");
+        if (r.filter) arguments.insert(arguments.end(), {"--files", r.files});
+        if (*r.exclude) arguments.insert(arguments.end(), {"--exclude", r.exclude});
+        testing_support::ProgramResult result = RunCommand(arguments);
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        EXPECT_EQ(ReadAll("command" + tag + ".xml"), written[0]);
+    }
 }

@@ -3,7 +3,9 @@
 #include "analysis/breakpoint_synthesis.h"
 #include "analysis/line_shifts.h"
 #include "analysis/source_tree_listing.h"
+#include "platform/file.h"
 #include "platform/file_system.h"
+#include "run/run_engine.h"
 
 namespace {
 
@@ -51,7 +53,13 @@ bool CHitmapperDlg::RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>&
 void CHitmapperDlg::UpdateFileBreakpoints() {
     NewBreakpointTexts texts = TextsOf(*this);
     std::string noneFilePath = ::GetNoneFilePath();
-    ::UpdateFileBreakpoints({m_BeforeDiffRanges, m_AfterDiffRanges, m_CurAfterFile, m_CurRelPath, noneFilePath,
-                             m_InputBreakpoints, texts, AnsiToUtf8()},
-                            m_OutputBreakpoints);
+    std::vector<DiffInfo> newRanges;
+    if (m_Switches.Any()) {
+        newRanges = NewBreakpointRangesOf(m_CurAfterFile, noneFilePath, m_AfterDiffRanges, m_Switches,
+                                          [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); });
+    }
+    m_NewBreakpoints += ::UpdateFileBreakpoints({m_BeforeDiffRanges, m_AfterDiffRanges, m_CurAfterFile, m_CurRelPath,
+                                                 noneFilePath, m_InputBreakpoints, texts, AnsiToUtf8(),
+                                                 m_Switches.Any() ? &newRanges : nullptr},
+                                                m_OutputBreakpoints);
 }

@@ -22,6 +22,11 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     request.outputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
     request.mode = IsChecked(IDC_MAIN_BUILTIN_COMPARISON) ? ComparisonMode::kBuiltIn : ComparisonMode::kExternal;
     request.comparerPath = m_ComparerPath;
+    request.switches.codeLinesOnly = IsChecked(IDC_MAIN_CODE_LINES_ONLY);
+    request.switches.onePerBlock = IsChecked(IDC_MAIN_ONE_PER_BLOCK);
+    if (IsChecked(IDC_MAIN_FILTER_FILES)) request.files = ItemText(IDC_MAIN_FILES);
+    request.exclude = ItemText(IDC_MAIN_EXCLUDE);
+    SetItemText(IDC_MAIN_RESULT, "");
 
     EnableInputs(false);
     m_StatusDialog.Create(Handle());
@@ -66,6 +71,8 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     PostAndLog(m_StatusDialog.Handle(), kStatusPairCount, static_cast<std::uintptr_t>(g_PairCount),
                "->StatusDialog WM_APP + 2");
     m_OutputBreakpoints.clear();
+    m_Switches = request.switches;
+    m_NewBreakpoints = 0;
     ReadVersionFields();
     if (request.mode == ComparisonMode::kBuiltIn) {
         StartBuiltInRun();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/diff_info.h"
+#include "app/settings_file.h"
 #include "app/status_dialog.h"
 #include "breakpoints/breakpoint_xml_data.h"
 #include "comparer/engine/diff_options.h"
@@ -65,6 +66,9 @@ class CHitmapperDlg : public platform::Dialog {
     // platform::FileError when the file cannot be written.
     void LoadSettings();
     void SaveSettings();
+    // The controls of the values after the twelfth line (app/settings_file.h).
+    void ApplyMoreSettings(const MoreSettings& more);
+    MoreSettings GatherMoreSettings();
     void SplitString(std::string text, std::vector<std::string>& list, std::string delimiter);
 
     // Breakpoint files.
@@ -106,6 +110,9 @@ class CHitmapperDlg : public platform::Dialog {
     StatusDialog m_StatusDialog;
     DWORD m_ThreadId = 0;
     bool m_Abort = false;
+    // The run's switches for fewer breakpoints, and the new breakpoints written so far.
+    BreakpointSwitches m_Switches;
+    std::int32_t m_NewBreakpoints = 0;
     std::vector<DiffInfo> m_BeforeDiffRanges;
     std::vector<DiffInfo> m_AfterDiffRanges;
 
@@ -152,7 +159,8 @@ class CHitmapperDlg : public platform::Dialog {
     // Makes the next pair current and hands it to the worker.
     void HandOutNextPair();
     // Ends the run: writes the output file (unless the run failed), enables the inputs again and
-    // closes the status window. A write failure is reported after that.
+    // closes the status window. A write failure is reported after that. A written file is told in
+    // the result line with its count of new and moved breakpoints.
     void FinishRun(bool writeOutput);
     // Ends the run without an output file: its comparers are ended and nothing more starts.
     void CancelRun();

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/resource.h"
+#include "app/ui_texts.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
 #include "protocol/messages.h"
@@ -162,6 +164,11 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
     if (writeOutput) {
         try {
             WriteBreakpointXML(m_OutputBreakpoints);
+            char result[4096];
+            std::snprintf(result, sizeof result, kResultFormat, m_NewBreakpoints,
+                          static_cast<int>(m_OutputBreakpoints.size()) - m_NewBreakpoints,
+                          ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
+            SetItemText(IDC_MAIN_RESULT, result);
         } catch (const std::exception&) {
             failure = std::current_exception();
         }

@@ -38,6 +38,7 @@ void CHitmapperDlg::LoadSettings() {
         // No settings yet (or none readable): the lists start at their first item.
         SetSelection(IDC_MAIN_WHITESPACE, 0);
         SetSelection(IDC_MAIN_ALGORITHM, 0);
+        ApplyMoreSettings(DefaultMoreSettings());
         return;
     }
     LoadedSettings loaded = ParseSettings(content);
@@ -55,7 +56,27 @@ void CHitmapperDlg::LoadSettings() {
     for (std::size_t i = 0; i < loaded.texts.size(); ++i) {
         SetItemText(kTextIds[i], loaded.texts[i]);
     }
-    SetChecked(IDC_MAIN_BUILTIN_COMPARISON, loaded.builtIn);
+    ApplyMoreSettings(loaded.more);
+}
+
+void CHitmapperDlg::ApplyMoreSettings(const MoreSettings& more) {
+    SetChecked(IDC_MAIN_BUILTIN_COMPARISON, more.builtIn);
+    SetChecked(IDC_MAIN_CODE_LINES_ONLY, more.codeLinesOnly);
+    SetChecked(IDC_MAIN_ONE_PER_BLOCK, more.onePerBlock);
+    SetChecked(IDC_MAIN_FILTER_FILES, more.filterFiles);
+    SetItemText(IDC_MAIN_FILES, more.files);
+    SetItemText(IDC_MAIN_EXCLUDE, more.exclude);
+}
+
+MoreSettings CHitmapperDlg::GatherMoreSettings() {
+    MoreSettings more;
+    more.builtIn = IsChecked(IDC_MAIN_BUILTIN_COMPARISON);
+    more.codeLinesOnly = IsChecked(IDC_MAIN_CODE_LINES_ONLY);
+    more.onePerBlock = IsChecked(IDC_MAIN_ONE_PER_BLOCK);
+    more.filterFiles = IsChecked(IDC_MAIN_FILTER_FILES);
+    more.files = ItemText(IDC_MAIN_FILES);
+    more.exclude = ItemText(IDC_MAIN_EXCLUDE);
+    return more;
 }
 
 void CHitmapperDlg::SaveSettings() {
@@ -68,5 +89,5 @@ void CHitmapperDlg::SaveSettings() {
     for (std::size_t i = 0; i < 5; ++i) {
         texts[i] = ItemText(kTextIds[i]);
     }
-    platform::WriteFileReplacing(SettingsPath(), FormatSettings(options, texts, IsChecked(IDC_MAIN_BUILTIN_COMPARISON)));
+    platform::WriteFileReplacing(SettingsPath(), FormatSettings(options, texts, GatherMoreSettings()));
 }

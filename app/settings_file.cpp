@@ -30,12 +30,35 @@ LoadedSettings ParseSettings(std::string_view content) {
     for (std::size_t i = 7; i < fileDataList.size() && i < 12; ++i) {
         loaded.texts.push_back(fileDataList[i]);
     }
-    loaded.builtIn = fileDataList.size() > 12 && LenientInt(fileDataList[12]) == 1;
+    auto flag = [&](std::size_t line) { return fileDataList.size() > line && LenientInt(fileDataList[line]) == 1; };
+    MoreSettings& more = loaded.more;
+    more.builtIn = flag(12);
+    more.codeLinesOnly = flag(13);
+    more.onePerBlock = flag(14);
+    more.filterFiles = flag(15);
+    // A text line counts only when a line feed ends it, as the five texts do when written.
+    if (fileDataList.size() > 17) more.files = fileDataList[16];
+    if (fileDataList.size() > 18) more.exclude = fileDataList[17];
     return loaded;
 }
 
+const char kDefaultFilePatterns[] =
+    "*.c;*.cc;*.cpp;*.cxx;*.c++;*.h;*.hh;*.hpp;*.hxx;*.h++;*.inl;*.ipp;*.tcc;*.cs;*.java;*.js;*.jsx;*.mjs;*.cjs;"
+    "*.ts;*.tsx";
+
+MoreSettings DefaultMoreSettings() {
+    MoreSettings more;
+    more.files = kDefaultFilePatterns;
+    return more;
+}
+
+bool MoreSettings::operator==(const MoreSettings& other) const {
+    return builtIn == other.builtIn && codeLinesOnly == other.codeLinesOnly && onePerBlock == other.onePerBlock &&
+           filterFiles == other.filterFiles && files == other.files && exclude == other.exclude;
+}
+
 std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
-                           bool builtIn) {
+                           const MoreSettings& more) {
     std::string content;
     for (int value : options) {
         content += std::to_string(value) + "\n";
@@ -43,6 +66,10 @@ std::string FormatSettings(const std::array<int, 7>& options, const std::array<s
     for (const std::string& text : texts) {
         content += text + "\n";
     }
-    if (builtIn) content += "1\n";
+    if (more == DefaultMoreSettings()) return content;
+    for (bool value : {more.builtIn, more.codeLinesOnly, more.onePerBlock, more.filterFiles}) {
+        content += value ? "1\n" : "0\n";
+    }
+    content += more.files + "\n" + more.exclude + "\n";
     return content;
 }

@@ -20,18 +20,33 @@ void SplitString(std::string text, std::vector<std::string>& list, std::string d
 // heuristic; the texts: Breakpoint, Checksum, TextPosition and AddressLocation versions, label.
 // options is empty when there are fewer than seven lines; texts holds
 // one text for each line after the seventh, at most five. The content ends at its first zero byte.
-// builtIn: a thirteenth line reading 1 asks for the built-in comparison; a file without it (every
-// file written before there was one) keeps the external comparer.
+// The values after the twelfth line, each with its value for a file that does not have it (every
+// file written before there was one).
+struct MoreSettings {
+    bool builtIn = false;        // line 13: 1 for the built-in comparison
+    bool codeLinesOnly = false;  // line 14
+    bool onePerBlock = false;    // line 15
+    bool filterFiles = false;    // line 16: only the files of the patterns below
+    std::string files;           // line 17: the patterns of the files to compare
+    std::string exclude;         // line 18: the patterns of the files to leave out
+    bool operator==(const MoreSettings& other) const;
+};
+
+// The source types the comparer knows the comments of: the patterns the dialog offers at first.
+extern const char kDefaultFilePatterns[];
+MoreSettings DefaultMoreSettings();
+
 struct LoadedSettings {
     std::optional<std::array<int, 7>> options;
     std::vector<std::string> texts;
-    bool builtIn = false;
+    MoreSettings more = DefaultMoreSettings();
 };
 LoadedSettings ParseSettings(std::string_view content);
 
-// The file's bytes for the seven values and five texts, and a thirteenth line "1" only when the
-// built-in comparison is on: with it off the file is byte for byte what it always was.
+// The file's bytes for the seven values and five texts, and lines 13 to 18 only when one of those
+// values is not its default: with them all at their defaults the file is byte for byte what it
+// always was.
 std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
-                           bool builtIn = false);
+                           const MoreSettings& more = DefaultMoreSettings());
 
 #endif  // HITMAPPER_APP_SETTINGS_FILE_H_

@@ -89,28 +89,44 @@ TEST(ParseSettings, ShortAndOddFiles) {
     }
 }
 
-TEST(Settings, TheBuiltInComparisonIsAThirteenthLineOnlyWhenOn) {
+TEST(Settings, LinesAfterTheTwelfthOnlyWhenAValueIsNotItsDefault) {
     const std::array<std::string, 5> texts = {"15", "1", "4", "0", ""};
-    EXPECT_EQ(FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, false), FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts));
-    std::string on = FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, true);
-    EXPECT_EQ(on, "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n1\n");
-    LoadedSettings loaded = ParseSettings(on);
-    EXPECT_TRUE(loaded.builtIn);
-    // An older reader takes its five texts and nothing of the new line.
+    const std::string twelve = "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n";
+    EXPECT_EQ(FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, DefaultMoreSettings()), twelve);
+    MoreSettings more = DefaultMoreSettings();
+    more.builtIn = true;
+    more.onePerBlock = true;
+    more.exclude = "gen\\*";
+    std::string written = FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, more);
+    EXPECT_EQ(written, twelve + "1\n0\n1\n0\n" + kDefaultFilePatterns + "\ngen\\*\n");
+    LoadedSettings loaded = ParseSettings(written);
+    EXPECT_TRUE(loaded.more == more);
+    // An older reader takes its five texts and nothing of the new lines.
     EXPECT_EQ(loaded.texts, (Pieces{"15", "1", "4", "0", ""}));
     struct Row {
-        const char* content;
-        bool builtIn;
+        const char* name;
+        std::string content;
+        bool builtIn, codeLinesOnly, onePerBlock, filterFiles;
+        std::string files, exclude;
     } rows[] = {
-        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n", false},      // every file written before the switch
-        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n0\n", false},
-        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\nL\n1", true},       // no last line feed
-        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\nL\n 1\r\n", true},  // read like the other numbers
-        {"0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n1\n", false},       // a label of "1" is a label
-        {"1\n", false},
+        {"every file written before", twelve, false, false, false, false, kDefaultFilePatterns, ""},
+        {"the built-in comparison alone", twelve + "1\n", true, false, false, false, kDefaultFilePatterns, ""},
+        {"numbers read like the others, without a last line feed", twelve + " 1\r\n0\n1x\n1", true, false, true,
+         true, kDefaultFilePatterns, ""},
+        {"a pattern text counts once its line feed is there", twelve + "0\n1\n0\n1\n*.cpp\n*.x", false, true, false,
+         true, "*.cpp", ""},
+        {"an empty pattern text is kept empty", twelve + "0\n0\n0\n0\n\n\n", false, false, false, false, "", ""},
+        {"a label of 1 is a label", "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n1\n", false, false, false, false,
+         kDefaultFilePatterns, ""},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.content);
-        EXPECT_EQ(ParseSettings(row.content).builtIn, row.builtIn);
+        SCOPED_TRACE(row.name);
+        MoreSettings got = ParseSettings(row.content).more;
+        EXPECT_EQ(got.builtIn, row.builtIn);
+        EXPECT_EQ(got.codeLinesOnly, row.codeLinesOnly);
+        EXPECT_EQ(got.onePerBlock, row.onePerBlock);
+        EXPECT_EQ(got.filterFiles, row.filterFiles);
+        EXPECT_EQ(got.files, row.files);
+        EXPECT_EQ(got.exclude, row.exclude);
     }
 }

@@ -9,6 +9,9 @@ constexpr const char* kWhitespaceItems[] = {"比較する", "変更を無視", "
 // Items of the algorithm list, in the order they are added.
 constexpr const char* kAlgorithmItems[] = {"default", "minimal", "patience", "histogram"};
 
+// The result line after a written run: "wrote N new and M moved breakpoints: file".
+constexpr char kResultFormat[] = "新規 %d 件・移動 %d 件のブレークポイントを書き込みました：%s";
+
 // Debug trace when the dialog cannot be created: "Warning: creating the dialog failed; the
 // application ends unexpectedly", and the note on dialog controls of the framework.
 constexpr char kDialogFailedTrace[] =

@@ -32,8 +32,8 @@ void BackgroundRun::Wait() {
 }
 
 void BackgroundRun::Run() {
-    RunPlan plan{m_Data.pairs,           m_Data.slnFolder, m_Data.noneFilePath, m_Data.inputBreakpoints,
-                 m_Data.texts,           m_Data.toUtf8,    m_Data.jobs};
+    RunPlan plan{m_Data.pairs, m_Data.slnFolder, m_Data.noneFilePath, m_Data.inputBreakpoints, m_Data.texts,
+                 m_Data.toUtf8, m_Data.jobs,     m_Data.switches,     m_Data.readText};
     Progress progress(m_OnProgress);
     try {
         m_Outcome = CompareAndUpdate(plan, *m_Comparer, progress, m_Stop);

@@ -23,6 +23,8 @@ struct BackgroundRunData {
     NewBreakpointTexts texts;
     TextToUtf8 toUtf8;
     unsigned jobs = 1;
+    BreakpointSwitches switches;
+    ReadText readText;
 };
 
 class BackgroundRun {

@@ -46,6 +46,18 @@ std::vector<DiffInfo> NewBreakpointRanges(const std::vector<DiffInfo>& afterRang
     return lines;
 }
 
+std::vector<DiffInfo> NewBreakpointRangesOf(const std::string& afterFile, const std::string& noneFilePath,
+                                            const std::vector<DiffInfo>& afterRanges,
+                                            const BreakpointSwitches& switches, const ReadText& readText) {
+    comparer::CommentSyntax syntax = comparer::CommentSyntaxForPath(afterFile);
+    if (!switches.codeLinesOnly || syntax == comparer::CommentSyntax::kNone || afterRanges.empty() ||
+        afterFile == noneFilePath) {
+        return NewBreakpointRanges(afterRanges, nullptr, switches.onePerBlock);
+    }
+    std::vector<std::uint8_t> flags = comparer::CodeLineFlags(readText(afterFile), syntax);
+    return NewBreakpointRanges(afterRanges, &flags, switches.onePerBlock);
+}
+
 namespace {
 
 // One pair's result, written by the thread that compared it and read by the applying thread.
@@ -111,17 +123,9 @@ class PairQueue {
         m_Changed.notify_all();
     }
 
-    // The after file is read only when its lines have to be told apart and it has changed lines.
     std::vector<DiffInfo> NewRanges(std::size_t index, const PairRanges& ranges) {
-        const std::string& afterFile = m_Pairs.afterFiles[index];
-        const BreakpointSwitches& switches = m_Plan.switches;
-        comparer::CommentSyntax syntax = comparer::CommentSyntaxForPath(afterFile);
-        if (!switches.codeLinesOnly || syntax == comparer::CommentSyntax::kNone || ranges.after.empty() ||
-            afterFile == m_Plan.noneFilePath) {
-            return NewBreakpointRanges(ranges.after, nullptr, switches.onePerBlock);
-        }
-        std::vector<std::uint8_t> flags = comparer::CodeLineFlags(m_Plan.readText(afterFile), syntax);
-        return NewBreakpointRanges(ranges.after, &flags, switches.onePerBlock);
+        return NewBreakpointRangesOf(m_Pairs.afterFiles[index], m_Plan.noneFilePath, ranges.after, m_Plan.switches,
+                                     m_Plan.readText);
     }
 
     const RunPlan& m_Plan;

@@ -66,6 +66,12 @@ std::vector<DiffInfo> NewBreakpointRanges(const std::vector<DiffInfo>& afterRang
 // Reads a whole file; throws std::exception with the reason when it cannot.
 using ReadText = std::function<std::string(const std::string& path)>;
 
+// NewBreakpointRanges for one pair's after file: the file is read (only) when code lines have to
+// be told apart in a file type whose comments are known and it has changed lines.
+std::vector<DiffInfo> NewBreakpointRangesOf(const std::string& afterFile, const std::string& noneFilePath,
+                                            const std::vector<DiffInfo>& afterRanges,
+                                            const BreakpointSwitches& switches, const ReadText& readText);
+
 // Everything one run compares and updates. The texts are as the user typed them (ANSI code page).
 struct RunPlan {
     const FilePairs& pairs;
