@@ -15,63 +15,7 @@ ensure_display "$@"
 
 work="$repo/build/mode-benchmark"
 rm -rf "$work"
-python3 - "$work" <<'PY'
-import os, random, sys
-work = sys.argv[1]
-rng = random.Random(12)
-words = ["value", "count", "index", "buffer", "result", "node", "item", "size", "offset", "state", "name",
-         "table", "entry", "limit", "flags", "stream", "handle", "error", "length", "cursor"]
-
-def statement():
-    a, b, c = rng.choice(words), rng.choice(words), rng.choice(words)
-    kind = rng.random()
-    if kind < 0.35:
-        return "    %s = %s + %s * %d;\n" % (a, b, c, rng.randint(1, 99))
-    if kind < 0.55:
-        return "    if (%s > %s) {\n        %s(%s);\n    }\n" % (a, b, c, a)
-    if kind < 0.7:
-        return "    // %s the %s of the %s\n" % (a, b, c)
-    if kind < 0.85:
-        return "    for (int i = 0; i < %s; ++i) %s[i] = %s;\n" % (a, b, c)
-    return "\n"
-
-def source(n):
-    out = ["// file %d\n#include <vector>\n#include \"module.h\"\n\n" % n]
-    for f in range(max(1, int(rng.lognormvariate(2.3, 0.8)))):
-        out.append("int %s_%d_%d(int %s) {\n" % (rng.choice(words), n, f, rng.choice(words)))
-        for _ in range(rng.randint(3, 25)):
-            out.append(statement())
-        out.append("    return %s;\n}\n\n" % rng.choice(words))
-    return "".join(out).splitlines(keepends=True)
-
-def edit(lines):
-    lines = list(lines)
-    for _ in range(rng.randint(1, 5)):
-        at = rng.randrange(len(lines))
-        kind = rng.random()
-        if kind < 0.5:
-            for k in range(at, min(len(lines), at + rng.randint(1, 4))):
-                lines[k] = lines[k].replace(";", " + 1;", 1) if ";" in lines[k] else statement()
-        elif kind < 0.8:
-            lines[at:at] = [statement() for _ in range(rng.randint(1, 10))]
-        else:
-            del lines[at:at + rng.randint(1, 6)]
-    return lines
-
-total = 0
-for i in range(5000):
-    folder = "module%02d/part%d" % (i // 100, i % 7)
-    lines = source(i)
-    after = edit(lines) if i % 10 == 0 else lines
-    for side, text in (("before", lines), ("after", after)):
-        path = os.path.join(work, side, folder)
-        os.makedirs(path, exist_ok=True)
-        data = "".join(text)
-        total += len(data)
-        with open(os.path.join(path, "file%04d.cpp" % i), "w", newline="") as out:
-            out.write(data)
-print("trees: 5,000 files each, 500 differing, %.1f MB in all" % (total / 1e6))
-PY
+python3 "$repo/benchmarks/make_trees.py" "$work"
 
 # The dialog's settings for the run, put back afterwards: the white-space list at 比較する.
 ini="$repo/build/bin/Hitmapper.ini"
