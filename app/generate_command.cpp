@@ -20,12 +20,12 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     request.afterFolder = ItemText(IDC_MAIN_AFTER_FOLDER);
     request.inputFile = ItemText(IDC_MAIN_INPUT_FILE);
     request.outputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
-    request.mode = IsChecked(IDC_MAIN_BUILTIN_COMPARISON) ? ComparisonMode::kBuiltIn : ComparisonMode::kExternal;
     request.comparerPath = m_ComparerPath;
-    request.switches.codeLinesOnly = IsChecked(IDC_MAIN_CODE_LINES_ONLY);
-    request.switches.onePerBlock = IsChecked(IDC_MAIN_ONE_PER_BLOCK);
-    if (IsChecked(IDC_MAIN_FILTER_FILES)) request.files = ItemText(IDC_MAIN_FILES);
-    request.exclude = ItemText(IDC_MAIN_EXCLUDE);
+    MoreSettings more = GatherMoreSettings();
+    request.mode = more.builtIn ? ComparisonMode::kBuiltIn : ComparisonMode::kExternal;
+    request.switches = {more.codeLinesOnly, more.onePerBlock};
+    if (more.filterFiles) request.files = more.files;
+    request.exclude = more.exclude;
     SetItemText(IDC_MAIN_RESULT, "");
 
     EnableInputs(false);
