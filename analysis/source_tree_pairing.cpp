@@ -131,3 +131,16 @@ FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, c
     }
     return selected;
 }
+
+std::string FolderPart(std::string_view path) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < path.size();) {
+        if (IsLeadByte932(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+            i += 2;
+            continue;
+        }
+        if (path[i] == '\\') end = i + 1;
+        ++i;
+    }
+    return std::string(path.substr(0, end));
+}

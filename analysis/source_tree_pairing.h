@@ -25,6 +25,9 @@ inline bool IsLeadByte932(unsigned char byte) {
 // character (as in 表 or ソ) may be 0x5C without being one.
 bool EndsWithBackslash(std::string_view text);
 
+// The path up to and with its last backslash (a real one, not a second byte); empty when it has none.
+std::string FolderPart(std::string_view path);
+
 // The text with a backslash appended unless it already ends with one.
 std::string WithTrailingBackslash(std::string text);
 

@@ -1,5 +1,7 @@
 #include "app/hitmapperdlg.h"
 
+#include <shellapi.h>
+
 #include "app/resource.h"
 #include "app/ui_texts.h"
 #include "platform/file_system.h"
@@ -55,6 +57,7 @@ BOOL CHitmapperDlg::OnInitDialog() {
     for (const char* item : kAlgorithmItems) {
         SendMessageA(Item(IDC_MAIN_ALGORITHM), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
     }
+    DragAcceptFiles(Handle(), TRUE);
     return TRUE;
 }
 
@@ -121,6 +124,7 @@ bool CHitmapperDlg::OnCommand(int controlId, int notifyCode) {
                 OnBnClickedExit();
                 return true;
             default:
+                if (OnBrowse(controlId)) return true;
                 break;
         }
     }
@@ -139,6 +143,12 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_IGNORE_CASE,
                                   IDC_MAIN_IGNORE_EOL,
                                   IDC_MAIN_IGNORE_COMMENTS,
+                                  IDC_MAIN_INDENT_HEURISTIC,
+                                  IDC_MAIN_SLN_BROWSE,
+                                  IDC_MAIN_BEFORE_BROWSE,
+                                  IDC_MAIN_AFTER_BROWSE,
+                                  IDC_MAIN_INPUT_BROWSE,
+                                  IDC_MAIN_OUTPUT_BROWSE,
                                   IDC_MAIN_BUILTIN_COMPARISON,
                                   IDC_MAIN_CODE_LINES_ONLY,
                                   IDC_MAIN_ONE_PER_BLOCK,

@@ -142,6 +142,10 @@ class CHitmapperDlg : public platform::Dialog {
 
   private:
     void OnBnClickedExit();
+    // A 参照 button: the picker of its field; false for another control.
+    bool OnBrowse(int buttonId);
+    // WM_DROPFILES; drop is the HDROP.
+    void OnDropFiles(void* drop);
     void OnClose();
 
     // The run coordinator's handlers (dialog's thread).

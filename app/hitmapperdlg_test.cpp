@@ -2,13 +2,18 @@
 // file, the keys that must not end it, closing, and the status window.
 #include "app/hitmapperdlg.h"
 
+#include <cstring>
 #include <thread>
+
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include "app/resource.h"
 #include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/pickers.h"
 #include "protocol/messages.h"
 #include "testing/temp_folder.h"
 #include "testing/window_driver.h"
@@ -56,18 +61,18 @@ const ControlRow kControls[] = {
     {1006, "Button", "類事行をマッチさせる", 188, 24, 71, 10, false},
     {-1, "Button", "Diffアルゴリズム", 182, 38, 119, 39, true},
     {1007, "ComboBox", nullptr, 188, 53, 101, 40, true},
-    {1008, "Button", "indent heuristicを有効にする", 185, 81, 96, 10, false},
+    {1008, "Button", "indent heuristicを有効にする", 185, 81, 96, 10, true},
     {1009, "Button", "コメントの差異を無視する", 185, 96, 84, 10, true},
     {1027, "Button", "内蔵の比較で並列に実行する", 185, 111, 120, 10, true},
     {-1, "Button", "ファイルパス", 18, 177, 328, 103, true},
     {1010, "Edit", "", 117, 210, 186, 14, true},
-    {1011, "Button", "参照", 305, 210, 31, 14, false},
+    {1011, "Button", "参照", 305, 210, 31, 14, true},
     {1012, "Edit", "", 117, 225, 187, 14, true},
-    {1013, "Button", "参照", 304, 225, 31, 14, false},
+    {1013, "Button", "参照", 304, 225, 31, 14, true},
     {-1, "Static", "修正前フォルダパス", 25, 214, 52, 8, true},
     {-1, "Static", "修正後フォルダパス", 25, 230, 52, 8, true},
     {1014, "Edit", "", 117, 241, 187, 14, true},
-    {1015, "Button", "参照", 304, 241, 31, 14, false},
+    {1015, "Button", "参照", 304, 241, 31, 14, true},
     {-1, "Static", "入力XMLファイル", 25, 246, 47, 8, true},
     {1016, "Button", "ブレークポイント生成", 66, 290, 65, 14, true},
     {1018, "Button", "終了", 208, 290, 50, 14, true},
@@ -82,10 +87,10 @@ const ControlRow kControls[] = {
     {-1, "Static", "AddressLocation Version", 185, 144, 74, 8, true},
     {1024, "Edit", "0", 284, 138, 19, 14, true},
     {1023, "Edit", "", 117, 259, 187, 14, true},
-    {1025, "Button", "参照", 304, 259, 31, 14, false},
+    {1025, "Button", "参照", 304, 259, 31, 14, true},
     {-1, "Static", "出力XMLファイル", 25, 265, 47, 8, true},
     {1017, "Edit", "", 117, 192, 186, 14, true},
-    {1026, "Button", "参照", 305, 192, 31, 14, false},
+    {1026, "Button", "参照", 305, 192, 31, 14, true},
     {-1, "Static", "修正後と同梱のslnフォルダ", 25, 196, 74, 8, true},
     {-1, "Button", "ブレークポイントの絞り込み", 18, 310, 328, 58, true},
     {1028, "Button", "コードのある行だけ", 25, 321, 80, 10, true},
@@ -299,19 +304,18 @@ TEST_F(MainDialogTest, ASaveThatFailsPartWayKeepsTheSettingsFileAsItWas) {
     EXPECT_EQ(testing_support::ReadAll(m_Ini), previous);
 }
 
-TEST_F(MainDialogTest, EnableInputsLeavesTheListsAndTheHeuristicBox) {
+TEST_F(MainDialogTest, EnableInputsLeavesTheLists) {
     CHitmapperDlg dialog;
     Open(dialog);
-    const int inputs[] = {1016, 1018, 1017, 1010, 1012, 1014, 1023, 1001,
-                          1002, 1003, 1009, 1019, 1020, 1021, 1022, 1024};
+    // The heuristic box and the browse buttons go with the other inputs.
+    const int inputs[] = {1016, 1018, 1017, 1010, 1012, 1014, 1023, 1001, 1002, 1003, 1009, 1019,
+                          1020, 1021, 1022, 1024, 1008, 1011, 1013, 1015, 1025, 1026, 1027};
     dialog.EnableInputs(false);
     for (int id : inputs) EXPECT_FALSE(IsWindowEnabled(dialog.Item(id))) << id;
     EXPECT_TRUE(IsWindowEnabled(dialog.Item(1000)));
     EXPECT_TRUE(IsWindowEnabled(dialog.Item(1007)));
-    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1008)));
     dialog.EnableInputs(true);
     for (int id : inputs) EXPECT_TRUE(IsWindowEnabled(dialog.Item(id))) << id;
-    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1008)));
     EXPECT_FALSE(IsWindowEnabled(dialog.Item(1004)));
 }
 
@@ -353,4 +357,110 @@ TEST_F(MainDialogTest, StatusWindowCountsPairsAndTakesTheAbort) {
     ASSERT_TRUE(status.Create(dialog.Handle()));  // the next run gets a fresh window
     EXPECT_TRUE(IsWindowEnabled(status.Item(IDC_STATUS_ABORT)));
     status.DestroyWindow();
+}
+
+TEST_F(MainDialogTest, EachBrowseButtonOpensItsPickerWhereItsFieldPoints) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    std::string temp = Folder();
+    // A Japanese folder whose names end in second bytes 0x5C.
+    std::string folder = temp + "表示\\ソース\\";
+    testing_support::MakeFolder(folder);
+    testing_support::WriteBytes(folder + "in.xml", "x");
+    std::vector<platform::PickerRequest> asked;
+    std::string answer;
+    platform::AnswerPickers([&](const platform::PickerRequest& request) -> std::optional<std::string> {
+        asked.push_back(request);
+        if (answer.empty()) return std::nullopt;
+        return answer;
+    });
+    struct Row {
+        int button, edit;
+        platform::PickerKind kind;
+        std::string before, startIn, fileName, chosen;
+    } rows[] = {
+        {1026, 1017, platform::PickerKind::kFolder, folder, folder, "", temp + "表示"},
+        {1011, 1010, platform::PickerKind::kFolder, folder + "gone", folder, "", folder},
+        {1013, 1012, platform::PickerKind::kFolder, "", "", "", folder + "x"},
+        {1015, 1014, platform::PickerKind::kOpenFile, folder + "in.xml", folder, "in.xml", folder + "in.xml"},
+        {1025, 1023, platform::PickerKind::kSaveFile, folder + "out.xml", folder, "out.xml", folder + "新.xml"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.button);
+        dialog.SetItemText(row.edit, row.before);
+        answer = row.chosen;
+        asked.clear();
+        SendMessageA(dialog.Handle(), WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(dialog.Item(row.button)));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].kind, row.kind);
+        EXPECT_EQ(asked[0].owner, static_cast<void*>(dialog.Handle()));
+        EXPECT_EQ(asked[0].startIn, row.startIn);
+        EXPECT_EQ(asked[0].fileName, row.fileName);
+        EXPECT_EQ(asked[0].filter.empty(), row.kind == platform::PickerKind::kFolder);
+        EXPECT_EQ(dialog.ItemText(row.edit), row.chosen);
+        // Cancelling changes nothing.
+        answer.clear();
+        SendMessageA(dialog.Handle(), WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(dialog.Item(row.button)));
+        EXPECT_EQ(dialog.ItemText(row.edit), row.chosen);
+    }
+    platform::AnswerPickers(nullptr);
+}
+
+namespace {
+
+// A drop of these paths at the centre of a control, as the shell sends it.
+void Drop(CHitmapperDlg& dialog, int id, const std::vector<std::string>& paths) {
+    std::string list;
+    for (const std::string& path : paths) list += path + '\0';
+    list += '\0';
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    RECT rect;
+    GetWindowRect(dialog.Item(id), &rect);
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    ScreenToClient(dialog.Handle(), &centre);
+    drop->pt = centre;
+    drop->fNC = FALSE;
+    drop->fWide = FALSE;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    GlobalUnlock(memory);
+    SendMessageA(dialog.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+}  // namespace
+
+TEST_F(MainDialogTest, AFolderOrAFileDroppedOnItsKindOfFieldFillsIt) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    std::string temp = Folder();
+    std::string folder = temp + "drop表\\";
+    testing_support::MakeFolder(folder);
+    testing_support::WriteBytes(folder + "a.xml", "x");
+    std::string file = folder + "a.xml";
+    std::string bare = folder.substr(0, folder.size() - 1);
+    struct Row {
+        int edit;
+        std::vector<std::string> paths;
+        bool fills;
+    } rows[] = {
+        {1010, {bare}, true},           {1012, {bare}, true},        {1017, {bare}, true},
+        {1014, {file}, true},           {1023, {file}, true},        {1010, {file}, false},
+        {1014, {bare}, false},          {1012, {bare, bare}, false}, {1023, {folder + "none.xml"}, false},
+        {1019, {file}, false},  // not a path field
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit);
+        dialog.SetItemText(row.edit, "before");
+        Drop(dialog, row.edit, row.paths);
+        EXPECT_EQ(dialog.ItemText(row.edit), row.fills ? row.paths[0] : "before");
+    }
+    // Not during a run.
+    dialog.m_RunActive = true;
+    dialog.SetItemText(1010, "before");
+    Drop(dialog, 1010, {bare});
+    EXPECT_EQ(dialog.ItemText(1010), "before");
+    dialog.m_RunActive = false;
 }

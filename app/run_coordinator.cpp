@@ -36,6 +36,9 @@ LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMainBuiltInRunEnded:
             OnBuiltInRunEnded(wParam);
             break;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<void*>(wParam));
+            return 0;
         case WM_CLOSE:
             OnClose();
             break;

@@ -440,3 +440,15 @@ TEST_F(RunTest, FilesThatCannotBeReadOrWrittenAreNamed) {
         if (row.noneFileIsFolder) RemoveDirectoryA(noneFile.c_str());
     }
 }
+
+TEST_F(RunTest, TheHeuristicBoxIsClickedLikeTheOtherOptionsAndReachesTheComparer) {
+    WriteTrees(1);
+    UseStandIn("one");
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
+    SendMessageA(Dialog().Item(IDC_MAIN_INDENT_HEURISTIC), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Dialog().IsChecked(IDC_MAIN_INDENT_HEURISTIC));
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    std::string command = ReadAll("command.txt");
+    EXPECT_EQ(command.substr(command.size() - 3), " 1\n") << command;
+}
