@@ -91,5 +91,6 @@ comparer::DiffOptions CHitmapperDlg::ReadDiffOptions() {
     options.ignoreComments = GetIgnoreComments() == 1;
     options.algorithm = comparer::AlgorithmAt(GetDiffAlgorithm());
     options.indentHeuristic = GetIndentHeuristic() == 1;
+    options.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
     return options;
 }

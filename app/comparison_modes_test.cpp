@@ -386,3 +386,38 @@ TEST_F(ComparisonModesTest, TheSwitchesGiveTheSameFileInBothModesAndTheResultLin
         EXPECT_EQ(ReadAll("command" + tag + ".xml"), written[0]);
     }
 }
+
+TEST_F(ComparisonModesTest, TheCodePageOptionLeavesOnlyRealChangesInEveryFrontEndAndMode) {
+    // 表示 / x / ソース in code page 932, then in UTF-16 with a mark with the middle line changed.
+    WriteBytes("old\\enc.cpp", "\x95\x5C\x8E\xA6\r\nx\r\n\x83\x5C\x81\x5B\x83\x58\r\n");
+    WriteBytes("new\\enc.cpp", std::string("\xFF\xFE\x68\x88\x3A\x79\r\0\n\0y\0\r\0\n\0\xBD\x30\xFC\x30\xB9\x30\r\0\n\0", 26));
+    std::vector<std::string> written;
+    for (bool builtIn : {false, true}) {
+        std::string output = builtIn ? "builtin.xml" : "external.xml";
+        Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf(output));
+        Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
+        Dialog().SetChecked(IDC_MAIN_IGNORE_CODE_PAGE, true);
+        ASSERT_TRUE(Generate());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        written.push_back(ReadAll(output));
+    }
+    EXPECT_EQ(written[0], written[1]);
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ReadBreakpointXML(PathOf("builtin.xml"), records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].TextPosition.startLine, "1");
+    for (const char* mode : {"builtin", "external"}) {
+        std::string output = PathOf(std::string("command-") + mode + ".xml");
+        testing_support::ProgramResult result =
+            RunCommand({"--before", PathOf("old"), "--after", PathOf("new"), "--output", output, "--sln", Folder(),
+                        "--whitespace", "ignore-all", "--ignore-code-page", "--comparer", mode});
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        EXPECT_EQ(testing_support::ReadAll(output), written[0]) << mode;
+    }
+    // Without the option the bytes count: every line of the UTF-16 file differs (its line ends
+    // split it into more lines, too).
+    Dialog().SetChecked(IDC_MAIN_IGNORE_CODE_PAGE, false);
+    Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("off.xml"));
+    ASSERT_TRUE(Generate());
+    EXPECT_GE(WrittenBreakpoints("off.xml"), 3u);
+}

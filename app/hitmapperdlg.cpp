@@ -144,6 +144,7 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_IGNORE_EOL,
                                   IDC_MAIN_IGNORE_COMMENTS,
                                   IDC_MAIN_INDENT_HEURISTIC,
+                                  IDC_MAIN_IGNORE_CODE_PAGE,
                                   IDC_MAIN_SLN_BROWSE,
                                   IDC_MAIN_BEFORE_BROWSE,
                                   IDC_MAIN_AFTER_BROWSE,

@@ -55,7 +55,7 @@ const ControlRow kControls[] = {
     {1001, "Button", "空行を無視する", 25, 54, 59, 10, true},
     {1002, "Button", "大文字と小文字を区別しない", 25, 68, 97, 10, true},
     {1003, "Button", "改行文字の違いを無視する", 25, 81, 91, 10, true},
-    {1004, "Button", "コードページの違いを無視する", 25, 95, 97, 10, false},
+    {1004, "Button", "コードページの違いを無視する", 25, 95, 97, 10, true},
     {1005, "Button", "移動ブロック検出を有効にする", 25, 111, 97, 10, false},
     {-1, "Button", "空白", 22, 14, 151, 35, true},
     {1006, "Button", "類事行をマッチさせる", 188, 24, 71, 10, false},
@@ -309,14 +309,14 @@ TEST_F(MainDialogTest, EnableInputsLeavesTheLists) {
     Open(dialog);
     // The heuristic box and the browse buttons go with the other inputs.
     const int inputs[] = {1016, 1018, 1017, 1010, 1012, 1014, 1023, 1001, 1002, 1003, 1009, 1019,
-                          1020, 1021, 1022, 1024, 1008, 1011, 1013, 1015, 1025, 1026, 1027};
+                          1020, 1021, 1022, 1024, 1008, 1004, 1011, 1013, 1015, 1025, 1026, 1027};
     dialog.EnableInputs(false);
     for (int id : inputs) EXPECT_FALSE(IsWindowEnabled(dialog.Item(id))) << id;
     EXPECT_TRUE(IsWindowEnabled(dialog.Item(1000)));
     EXPECT_TRUE(IsWindowEnabled(dialog.Item(1007)));
     dialog.EnableInputs(true);
     for (int id : inputs) EXPECT_TRUE(IsWindowEnabled(dialog.Item(id))) << id;
-    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1004)));
+    EXPECT_FALSE(IsWindowEnabled(dialog.Item(1005)));
 }
 
 TEST_F(MainDialogTest, StatusWindowCountsPairsAndTakesTheAbort) {

@@ -25,7 +25,8 @@ void CHitmapperDlg::HandOutNextPair() {
     job.commandLine = MakeComparerCommandLine(
         m_ComparerPath, m_CurBeforeFile, m_CurAfterFile, reinterpret_cast<std::intptr_t>(Handle()),
         {GetWhitespaceMode(), GetIgnoreCase(), GetIgnoreBlankLines(), GetIgnoreEol(), GetIgnoreComments(),
-         GetDiffAlgorithm(), GetIndentHeuristic()});
+         GetDiffAlgorithm(), GetIndentHeuristic()},
+        IsChecked(IDC_MAIN_IGNORE_CODE_PAGE));
     job.statusWindow = m_StatusDialog.Handle();
     if (m_Prefetch) {
         PairPrefetch::Content known = m_Prefetch->Known(static_cast<std::size_t>(index));

@@ -452,3 +452,15 @@ TEST_F(RunTest, TheHeuristicBoxIsClickedLikeTheOtherOptionsAndReachesTheComparer
     std::string command = ReadAll("command.txt");
     EXPECT_EQ(command.substr(command.size() - 3), " 1\n") << command;
 }
+
+TEST_F(RunTest, TheCodePageBoxIsOneMoreFieldOfTheComparersCommandLine) {
+    WriteTrees(1);
+    UseStandIn("one");
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
+    SendMessageA(Dialog().Item(IDC_MAIN_IGNORE_CODE_PAGE), BM_CLICK, 0, 0);
+    ASSERT_TRUE(Dialog().IsChecked(IDC_MAIN_IGNORE_CODE_PAGE));
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    std::string command = ReadAll("command.txt");
+    EXPECT_EQ(command.substr(command.size() - 15), " 0 0 0 0 0 0 1\n") << command;
+}

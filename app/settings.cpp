@@ -66,6 +66,7 @@ void CHitmapperDlg::ApplyMoreSettings(const MoreSettings& more) {
     SetChecked(IDC_MAIN_FILTER_FILES, more.filterFiles);
     SetItemText(IDC_MAIN_FILES, more.files);
     SetItemText(IDC_MAIN_EXCLUDE, more.exclude);
+    SetChecked(IDC_MAIN_IGNORE_CODE_PAGE, more.ignoreCodePage);
 }
 
 MoreSettings CHitmapperDlg::GatherMoreSettings() {
@@ -76,6 +77,7 @@ MoreSettings CHitmapperDlg::GatherMoreSettings() {
     more.filterFiles = IsChecked(IDC_MAIN_FILTER_FILES);
     more.files = ItemText(IDC_MAIN_FILES);
     more.exclude = ItemText(IDC_MAIN_EXCLUDE);
+    more.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
     return more;
 }
 

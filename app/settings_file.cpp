@@ -39,6 +39,7 @@ LoadedSettings ParseSettings(std::string_view content) {
     // A text line counts only when a line feed ends it, as the five texts do when written.
     if (fileDataList.size() > 17) more.files = fileDataList[16];
     if (fileDataList.size() > 18) more.exclude = fileDataList[17];
+    more.ignoreCodePage = flag(18);
     return loaded;
 }
 
@@ -54,7 +55,8 @@ MoreSettings DefaultMoreSettings() {
 
 bool MoreSettings::operator==(const MoreSettings& other) const {
     return builtIn == other.builtIn && codeLinesOnly == other.codeLinesOnly && onePerBlock == other.onePerBlock &&
-           filterFiles == other.filterFiles && files == other.files && exclude == other.exclude;
+           filterFiles == other.filterFiles && files == other.files && exclude == other.exclude &&
+           ignoreCodePage == other.ignoreCodePage;
 }
 
 std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
@@ -71,5 +73,6 @@ std::string FormatSettings(const std::array<int, 7>& options, const std::array<s
         content += value ? "1\n" : "0\n";
     }
     content += more.files + "\n" + more.exclude + "\n";
+    if (more.ignoreCodePage) content += "1\n";
     return content;
 }

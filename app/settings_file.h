@@ -29,6 +29,7 @@ struct MoreSettings {
     bool filterFiles = false;    // line 16: only the files of the patterns below
     std::string files;           // line 17: the patterns of the files to compare
     std::string exclude;         // line 18: the patterns of the files to leave out
+    bool ignoreCodePage = false;  // line 19
     bool operator==(const MoreSettings& other) const;
 };
 

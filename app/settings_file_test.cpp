@@ -101,6 +101,9 @@ TEST(Settings, LinesAfterTheTwelfthOnlyWhenAValueIsNotItsDefault) {
     EXPECT_EQ(written, twelve + "1\n0\n1\n0\n" + kDefaultFilePatterns + "\ngen\\*\n");
     LoadedSettings loaded = ParseSettings(written);
     EXPECT_TRUE(loaded.more == more);
+    more.ignoreCodePage = true;
+    EXPECT_EQ(FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, more), written + "1\n");
+    EXPECT_TRUE(ParseSettings(written + "1\n").more.ignoreCodePage);
     // An older reader takes its five texts and nothing of the new lines.
     EXPECT_EQ(loaded.texts, (Pieces{"15", "1", "4", "0", ""}));
     struct Row {
@@ -116,6 +119,7 @@ TEST(Settings, LinesAfterTheTwelfthOnlyWhenAValueIsNotItsDefault) {
         {"a pattern text counts once its line feed is there", twelve + "0\n1\n0\n1\n*.cpp\n*.x", false, true, false,
          true, "*.cpp", ""},
         {"an empty pattern text is kept empty", twelve + "0\n0\n0\n0\n\n\n", false, false, false, false, "", ""},
+        {"the code page option is line 19", twelve + "0\n0\n0\n0\n\n\n1\n", false, false, false, false, "", ""},
         {"a label of 1 is a label", "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n1\n", false, false, false, false,
          kDefaultFilePatterns, ""},
     };

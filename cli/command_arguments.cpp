@@ -10,7 +10,7 @@ const char kUsage[] =
     "  [--ignore-comments] [--algorithm default|minimal|patience|histogram] [--indent-heuristic]\n"
     "  [--breakpoint-version T] [--text-position-version T] [--checksum-version T] [--address-location-version T]\n"
     "  [--comparer builtin|external] [--jobs N]\n"
-    "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS]\n"
+    "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS] [--ignore-code-page]\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
     "input file's breakpoints moved along with the edits.\n"
@@ -29,6 +29,7 @@ const char kUsage[] =
     "  --files PATTERNS  only the files whose relative path matches one of these ';'-separated\n"
     "                    wildcard patterns (letter case does not count), e.g. \"*.cpp;*.h\"\n"
     "  --exclude PATTERNS  leave out the files that match one of these\n"
+    "  --ignore-code-page  code page 932, UTF-8 and UTF-16 (with a byte-order mark) compare as one text\n"
     "Exit codes: 0 written; 1 bad arguments or a refused input; 2 the run failed.\n";
 
 namespace {
@@ -74,6 +75,7 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
     app.add_flag("--ignore-blank-lines", options.ignoreBlankLines);
     app.add_flag("--ignore-eol", options.ignoreEol);
     app.add_flag("--ignore-comments", options.ignoreComments);
+    app.add_flag("--ignore-code-page", options.ignoreCodePage);
     std::map<std::string, comparer::Algorithm> algorithms{{"default", comparer::Algorithm::kDefault},
                                                           {"minimal", comparer::Algorithm::kMinimal},
                                                           {"patience", comparer::Algorithm::kPatience},

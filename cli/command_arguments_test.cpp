@@ -67,6 +67,7 @@ TEST(CommandArguments, EveryArgumentReachesTheRequest) {
         {{"--ignore-eol"}, [](const RunRequest& r) { return r.options.ignoreEol; }},
         {{"--ignore-comments"}, [](const RunRequest& r) { return r.options.ignoreComments; }},
         {{"--indent-heuristic"}, [](const RunRequest& r) { return r.options.indentHeuristic; }},
+        {{"--ignore-code-page"}, [](const RunRequest& r) { return r.options.ignoreCodePage; }},
         {{"--algorithm", "minimal"},
          [](const RunRequest& r) { return r.options.algorithm == comparer::Algorithm::kMinimal; }},
         {{"--algorithm", "patience"},

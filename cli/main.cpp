@@ -128,7 +128,8 @@ int Run(const std::vector<std::string>& arguments) {
     if (request.mode == ComparisonMode::kBuiltIn) {
         comparer = std::make_unique<BuiltInComparer>(request.options);
     } else {
-        comparer = std::make_unique<ExternalComparer>(request.comparerPath, ComparerOptionValues(request.options), g_Stop);
+        comparer = std::make_unique<ExternalComparer>(request.comparerPath, ComparerOptionValues(request.options), g_Stop,
+                                                      request.options.ignoreCodePage);
     }
     std::string noneFile = GetNoneFilePath();
     TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };

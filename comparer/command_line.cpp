@@ -28,7 +28,8 @@ bool ReadFlag(const std::string& text, bool& flag) {
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fields) {
-    if (fields.size() != 10) return std::nullopt;
+    // Ten fields, or eleven with the code-page option last.
+    if (fields.size() != 10 && fields.size() != 11) return std::nullopt;
     CommandLine line;
     line.beforeFile = fields[0];
     line.afterFile = fields[1];
@@ -37,9 +38,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fiel
     if (!ReadNumber(fields[2], line.window) || !ReadNumber(fields[3], whitespace) ||
         !ReadFlag(fields[4], options.ignoreCase) || !ReadFlag(fields[5], options.ignoreBlankLines) ||
         !ReadFlag(fields[6], options.ignoreEol) || !ReadFlag(fields[7], options.ignoreComments) ||
-        !ReadNumber(fields[8], algorithm) || !ReadFlag(fields[9], options.indentHeuristic)) {
+        !ReadNumber(fields[8], algorithm) || !ReadFlag(fields[9], options.indentHeuristic) ||
+        (fields.size() == 11 && fields[10] != "0" && fields[10] != "1")) {
         return std::nullopt;
     }
+    options.ignoreCodePage = fields.size() == 11 && fields[10] == "1";
     line.whitespacePosition = whitespace < -1 || whitespace > 2 ? -1 : static_cast<int>(whitespace);
     options.algorithm = AlgorithmAt(static_cast<int>(algorithm < -1 || algorithm > 3 ? -1 : algorithm));
     return line;

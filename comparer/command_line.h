@@ -21,8 +21,9 @@ struct CommandLine {
     DiffOptions options;
 };
 
-// The fields after the program name, already split by the system's argument rules. Empty when
-// there are not exactly ten or a number does not read as one.
+// The fields after the program name, already split by the system's argument rules: ten, or eleven
+// with the code-page option (exactly 0 or 1) last. Empty for any other count or when a number does
+// not read as one.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& fields);
 
 // What the white-space list shows at a position means: by its text when known, else by the order

@@ -51,6 +51,19 @@ TEST(ParseCommandLine, RefusesWhatIsNotTenFieldsOfNumbers) {
     EXPECT_FALSE(ParseCommandLine(Fields({"1", "", "0", "0", "0", "0", "0", "0"})));
 }
 
+TEST(ParseCommandLine, AnEleventhFieldOfZeroOrOneIsTheCodePageOption) {
+    std::vector<std::string> ten = Fields({"1", "0", "0", "0", "0", "0", "0", "0"});
+    EXPECT_FALSE(ParseCommandLine(ten)->options.ignoreCodePage);
+    for (const char* value : {"0", "1", "2", "-1", "x", ""}) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> eleven = ten;
+        eleven.push_back(value);
+        std::optional<CommandLine> line = ParseCommandLine(eleven);
+        ASSERT_EQ(line.has_value(), std::string(value) == "0" || std::string(value) == "1");
+        if (line) EXPECT_EQ(line->options.ignoreCodePage, std::string(value) == "1");
+    }
+}
+
 TEST(WhitespaceFor, ByTheItemTextElseByTheJapaneseOrder) {
     EXPECT_EQ(WhitespaceFor(1, std::string(kWhitespaceIgnoreAllText)), Whitespace::kIgnoreAll);
     EXPECT_EQ(WhitespaceFor(0, std::string(kWhitespaceCompareText)), Whitespace::kCompare);

@@ -12,6 +12,7 @@
 #include "comparer/engine/diff.h"
 #include "platform/arguments.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "protocol/messages.h"
 
 namespace {
@@ -77,7 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
     std::vector<comparer::Block> blocks =
         comparer::CompareTexts(*before, *after, options, comparer::CommentSyntaxForPath(line->beforeFile),
-                               comparer::CommentSyntaxForPath(line->afterFile));
+                               comparer::CommentSyntaxForPath(line->afterFile), platform::Cp932ToUtf8);
     for (const comparer::Block& block : blocks) {
         if (!Post(window, kMainBeforeRange, block.beforeFirst, block.beforeLast) ||
             !Post(window, kMainAfterRange, block.afterFirst, block.afterLast)) {

@@ -159,6 +159,17 @@ TEST_F(ComparerTest, OptionFieldsReachTheComparison) {
     ExpectReplies(Expected({{1, 1, 1, 0}}));
 }
 
+TEST_F(ComparerTest, TheCodePageFieldComparesCp932AndUtf8AsOneText) {
+    // 表示 / ソース in code page 932 (second bytes 0x5C) and in UTF-8 with a byte-order mark.
+    WriteBytes("a.cpp", "\x95\x5C\x8E\xA6\r\nx\r\n\x83\x5C\x81\x5B\x83\x58\r\n");
+    WriteBytes("b.cpp", "\xEF\xBB\xBF\xE8\xA1\xA8\xE7\xA4\xBA\r\ny\r\n\xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9\r\n");
+    EXPECT_EQ(Run(Arguments(PathOf("a.cpp"), PathOf("b.cpp"), "1 0 0 0 0 0 0 1")), 0u);
+    ExpectReplies(Expected({{1, 1, 1, 1}}));
+    g_Replies.clear();
+    EXPECT_EQ(Run(Arguments(PathOf("a.cpp"), PathOf("b.cpp"), "1 0 0 0 0 0 0")), 0u);
+    ExpectReplies(Expected({{0, 2, 0, 2}}));
+}
+
 TEST_F(ComparerTest, UnreadableFileEndsWithoutCompletion) {
     WriteBytes("a.txt", "x\n");
     EXPECT_EQ(Run(Arguments(PathOf("a.txt"), PathOf("missing.txt"), "0 0 0 0 0 0 0")), 3u);

@@ -135,17 +135,29 @@ std::string ExecutableFolder() {
     return path.substr(0, folderEnd);
 }
 
-std::string AnsiToUtf8(const std::string& ansi) {
-    if (ansi.empty()) {
+namespace {
+
+std::string ToUtf8(UINT codePage, std::string_view text) {
+    if (text.empty()) {
         return {};
     }
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    int wideLength = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), wideLength);
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), wide.data(), wideLength);
     int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
     return utf8;
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(const std::string& ansi) {
+    return ToUtf8(CP_ACP, ansi);
+}
+
+std::string Cp932ToUtf8(std::string_view text) {
+    return ToUtf8(932, text);
 }
 
 }  // namespace platform

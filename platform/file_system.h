@@ -55,6 +55,8 @@ std::string ExecutableFolder();
 
 // A text of the ANSI code page as UTF-8.
 std::string AnsiToUtf8(const std::string& ansi);
+// Code page 932 bytes as UTF-8, whatever the ANSI code page.
+std::string Cp932ToUtf8(std::string_view text);
 
 }  // namespace platform
 

@@ -16,8 +16,10 @@ std::string QuoteArgument(const std::string& argument);
 // program, before, after, the window handle, then the seven options in their order: white-space
 // position, ignore case, ignore blank lines, ignore line ends, ignore comments, algorithm position,
 // indent heuristic.
+// With ignoreCodePage a last field 1 asks the comparer to ignore code page differences; without
+// it the line is the ten fields it always was.
 std::string MakeComparerCommandLine(const std::string& program, const std::string& beforeFile,
                                     const std::string& afterFile, std::int64_t window,
-                                    const std::array<int, 7>& options);
+                                    const std::array<int, 7>& options, bool ignoreCodePage = false);
 
 #endif  // HITMAPPER_RUN_COMPARER_COMMAND_H_

@@ -37,7 +37,7 @@ PairRanges BuiltInComparer::Compare(const std::string& beforeFile, const std::st
     }
     if (before == after) return {};
     return RangesOf(comparer::CompareTexts(before, after, m_Options, comparer::CommentSyntaxForPath(beforeFile),
-                                           comparer::CommentSyntaxForPath(afterFile)));
+                                           comparer::CommentSyntaxForPath(afterFile), platform::Cp932ToUtf8));
 }
 
 std::array<int, 7> ComparerOptionValues(const comparer::DiffOptions& options) {
@@ -135,8 +135,9 @@ PairRanges ExternalComparer::Compare(const std::string& beforeFile, const std::s
     if (window.Handle() == nullptr) {
         FailPair(kComparerNotStarted, beforeFile, afterFile, platform::SystemErrorText(GetLastError()));
     }
-    std::string commandLine = MakeComparerCommandLine(m_Program, beforeFile, afterFile,
-                                                      reinterpret_cast<std::intptr_t>(window.Handle()), m_Options);
+    std::string commandLine =
+        MakeComparerCommandLine(m_Program, beforeFile, afterFile, reinterpret_cast<std::intptr_t>(window.Handle()),
+                                m_Options, m_IgnoreCodePage);
     platform::Process process;
     unsigned long error = 0;
     if (!platform::Process::StartHidden(m_Program, commandLine, process, error)) {

@@ -24,8 +24,9 @@ class ExternalComparer : public PairComparer {
   public:
     // program: a full path; options: the seven values of the comparer's command line. Once cancel
     // is set, a comparer under way is ended and its pair fails.
-    ExternalComparer(std::string program, const std::array<int, 7>& options, const std::atomic<bool>& cancel)
-        : m_Program(std::move(program)), m_Options(options), m_Cancel(cancel) {}
+    ExternalComparer(std::string program, const std::array<int, 7>& options, const std::atomic<bool>& cancel,
+                     bool ignoreCodePage = false)
+        : m_Program(std::move(program)), m_Options(options), m_Cancel(cancel), m_IgnoreCodePage(ignoreCodePage) {}
     // Two files with the same bytes are not compared. A comparer that ends without its completion
     // message fails the pair, with its exit code.
     PairRanges Compare(const std::string& beforeFile, const std::string& afterFile) override;
@@ -34,6 +35,7 @@ class ExternalComparer : public PairComparer {
     std::string m_Program;
     std::array<int, 7> m_Options;
     const std::atomic<bool>& m_Cancel;
+    bool m_IgnoreCodePage;
 };
 
 // The external comparer's seven values for the options, with list positions as the comparer reads

@@ -117,7 +117,14 @@ class BlockWriter {
 }  // namespace
 
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
-                                CommentSyntax beforeSyntax, CommentSyntax afterSyntax) {
+                                CommentSyntax beforeSyntax, CommentSyntax afterSyntax, const Cp932ToUtf8& fromCp932) {
+    if (options.ignoreCodePage && fromCp932) {
+        std::string before8 = ToComparableUtf8(before, fromCp932);
+        std::string after8 = ToComparableUtf8(after, fromCp932);
+        DiffOptions plain = options;
+        plain.ignoreCodePage = false;
+        return CompareTexts(before8, after8, plain, beforeSyntax, afterSyntax);
+    }
     KeyTable table;
     LineKeys keysA = MakeLineKeys(before, options, beforeSyntax, table);
     LineKeys keysB = MakeLineKeys(after, options, afterSyntax, table);

@@ -7,14 +7,18 @@
 
 #include "comparer/engine/diff_options.h"
 #include "comparer/engine/lines.h"
+#include "comparer/engine/text_encoding.h"
 
 namespace comparer {
 
 // The blocks in file order. The bytes are compared as they are, never converted; each file's
 // comment syntax applies only with ignoreComments. See Block for how ranges are given.
+// With ignoreCodePage both texts are first brought to UTF-8 (ToComparableUtf8), with fromCp932
+// for code page 932 texts.
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
                                 CommentSyntax beforeSyntax = CommentSyntax::kNone,
-                                CommentSyntax afterSyntax = CommentSyntax::kNone);
+                                CommentSyntax afterSyntax = CommentSyntax::kNone,
+                                const Cp932ToUtf8& fromCp932 = nullptr);
 
 }  // namespace comparer
 

@@ -27,6 +27,7 @@ struct DiffOptions {
     bool ignoreComments = false;
     Algorithm algorithm = Algorithm::kDefault;
     bool indentHeuristic = false;
+    bool ignoreCodePage = false;  // code page 932, UTF-8 and UTF-16 texts compare as the same text
 };
 
 // One diff block. Lines count from 0; ranges are inclusive and an empty side is (n, n - 1), n being
