@@ -236,12 +236,16 @@ TEST_F(ComparisonModesTest, TheModesAgreeOnEveryCombinationOfOptions) {
         threads.emplace_back([&, t] {
             const std::string file = PathOf("t" + std::to_string(t) + ".xml");
             for (std::size_t i; (i = next++) < all.size();) {
-                BuiltInComparer builtIn(all[i].options);
-                ExternalComparer external(program, ComparerOptionValues(all[i].options), stop);
-                WriteBreakpointXML(file, CompareAndUpdate(plan, builtIn, quiet, stop).breakpoints);
-                ours[i] = testing_support::ReadAll(file);
-                WriteBreakpointXML(file, CompareAndUpdate(plan, external, quiet, stop).breakpoints);
-                theirs[i] = testing_support::ReadAll(file);
+                try {
+                    BuiltInComparer builtIn(all[i].options);
+                    ExternalComparer external(program, ComparerOptionValues(all[i].options), stop);
+                    WriteBreakpointXML(file, CompareAndUpdate(plan, builtIn, quiet, stop).breakpoints);
+                    ours[i] = testing_support::ReadAll(file);
+                    WriteBreakpointXML(file, CompareAndUpdate(plan, external, quiet, stop).breakpoints);
+                    theirs[i] = testing_support::ReadAll(file);
+                } catch (const std::exception& error) {
+                    theirs[i] = std::string("failed: ") + error.what();  // reported by the check below
+                }
             }
         });
     }

@@ -140,7 +140,15 @@ PairRanges ExternalComparer::Compare(const std::string& beforeFile, const std::s
                                 m_Options, m_IgnoreCodePage);
     platform::Process process;
     unsigned long error = 0;
-    if (!platform::Process::StartHidden(m_Program, commandLine, process, error)) {
+    bool started;
+    {
+        // One start at a time: under Wine, processes started from several threads at once now and
+        // then fail with an internal error (seen about once in a few hundred starts).
+        static std::mutex starting;
+        std::lock_guard<std::mutex> guard(starting);
+        started = platform::Process::StartHidden(m_Program, commandLine, process, error);
+    }
+    if (!started) {
         FailPair(kComparerNotStarted, beforeFile, afterFile, platform::SystemErrorText(error));
     }
     HANDLE handle = static_cast<HANDLE>(process.Handle());
