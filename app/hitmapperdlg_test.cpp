@@ -464,3 +464,28 @@ TEST_F(MainDialogTest, AFolderOrAFileDroppedOnItsKindOfFieldFillsIt) {
     EXPECT_EQ(dialog.ItemText(1010), "before");
     dialog.m_RunActive = false;
 }
+
+TEST_F(MainDialogTest, TheLaterControlsGoThroughTheSettingsFileAndBack) {
+    const std::string twelve = "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n";
+    testing_support::WriteBytes(m_Ini, twelve);
+    {
+        CHitmapperDlg dialog;
+        Open(dialog);
+        // Files without the later lines: every later control at its default.
+        for (int id : {1004, 1027, 1028, 1029, 1030}) EXPECT_FALSE(dialog.IsChecked(id)) << id;
+        EXPECT_EQ(dialog.ItemText(IDC_MAIN_FILES), kDefaultFilePatterns);
+        EXPECT_EQ(dialog.ItemText(IDC_MAIN_EXCLUDE), "");
+        dialog.SaveSettings();
+        EXPECT_EQ(testing_support::ReadAll(m_Ini), twelve);
+        for (int id : {1004, 1027, 1029}) dialog.SetChecked(id, true);
+        dialog.SetItemText(IDC_MAIN_FILES, "*.cpp");
+        dialog.SaveSettings();
+    }
+    EXPECT_EQ(testing_support::ReadAll(m_Ini), twelve + "1\n0\n1\n0\n*.cpp\n\n1\n");
+    g_FirstPaint = true;
+    CHitmapperDlg again;
+    Open(again);
+    for (int id : {1004, 1027, 1029}) EXPECT_TRUE(again.IsChecked(id)) << id;
+    for (int id : {1028, 1030}) EXPECT_FALSE(again.IsChecked(id)) << id;
+    EXPECT_EQ(again.ItemText(IDC_MAIN_FILES), "*.cpp");
+}
