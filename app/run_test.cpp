@@ -441,26 +441,22 @@ TEST_F(RunTest, FilesThatCannotBeReadOrWrittenAreNamed) {
     }
 }
 
-TEST_F(RunTest, TheHeuristicBoxIsClickedLikeTheOtherOptionsAndReachesTheComparer) {
+TEST_F(RunTest, TheHeuristicAndCodePageBoxesAreClickedLikeTheOtherOptionsAndReachTheComparer) {
     WriteTrees(1);
     UseStandIn("one");
     SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
-    SendMessageA(Dialog().Item(IDC_MAIN_INDENT_HEURISTIC), BM_CLICK, 0, 0);
-    ASSERT_TRUE(Dialog().IsChecked(IDC_MAIN_INDENT_HEURISTIC));
     Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-    ASSERT_TRUE(Generate());
-    std::string command = ReadAll("command.txt");
-    EXPECT_EQ(command.substr(command.size() - 3), " 1\n") << command;
-}
-
-TEST_F(RunTest, TheCodePageBoxIsOneMoreFieldOfTheComparersCommandLine) {
-    WriteTrees(1);
-    UseStandIn("one");
-    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
-    SendMessageA(Dialog().Item(IDC_MAIN_IGNORE_CODE_PAGE), BM_CLICK, 0, 0);
-    ASSERT_TRUE(Dialog().IsChecked(IDC_MAIN_IGNORE_CODE_PAGE));
-    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-    ASSERT_TRUE(Generate());
-    std::string command = ReadAll("command.txt");
-    EXPECT_EQ(command.substr(command.size() - 15), " 0 0 0 0 0 0 1\n") << command;
+    // The heuristic is the seventh option; the code-page option an eleventh field, only when on.
+    const struct {
+        int box;
+        const char* tail;
+    } rows[] = {{IDC_MAIN_INDENT_HEURISTIC, " 0 0 0 0 0 0 1\n"}, {IDC_MAIN_IGNORE_CODE_PAGE, " 0 0 0 0 0 1 1\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.box);
+        SendMessageA(Dialog().Item(row.box), BM_CLICK, 0, 0);
+        ASSERT_TRUE(Dialog().IsChecked(row.box));
+        ASSERT_TRUE(Generate());
+        std::string command = ReadAll("command.txt");
+        EXPECT_EQ(command.substr(command.size() - 15), row.tail) << command;
+    }
 }
