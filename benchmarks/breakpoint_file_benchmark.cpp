@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/breakpoint_synthesis.h"
 #include "benchmarks/heap_counter.h"
 #include "breakpoints/breakpoint_xml_reader.h"
 #include "breakpoints/breakpoint_xml_stream.h"
@@ -21,48 +22,13 @@ namespace {
 
 constexpr int kBreakpoints = 100000;
 
+// A new breakpoint as a run makes it, on a line of one of a thousand files.
 BreakpointXMLData Record(int i) {
-    BreakpointXMLData data;
-    data.Version = "15";
-    data.IsEnabled = "1";
-    data.IsVisible = "1";
-    data.IsEmulated = "0";
-    data.IsCondition = "0";
-    data.ConditionType = "WhenTrue";
-    data.LocationType = "SourceLocation";
-    data.TextPosition.Version = "4";
-    data.TextPosition.FileName =
-        ".\\src\\module" + std::to_string(i / 100) + "\\file" + std::to_string(i / 10) + ".cpp";
-    data.TextPosition.startLine = std::to_string(i % 5000);
-    data.TextPosition.StartColumn = "0";
-    data.TextPosition.EndLine = data.TextPosition.startLine;
-    data.TextPosition.EndColumn = "0";
-    data.TextPosition.MarkerId = "71";
-    data.TextPosition.IsLineBased = "0";
-    data.TextPosition.IsDocumentPathNotFound = "0";
-    data.TextPosition.ShouldUpdateTextSpan = "1";
-    data.TextPosition.Checksum.Version = "1";
-    data.TextPosition.Checksum.Algorithm = "00000000-0000-0000-0000-000000000000";
-    data.TextPosition.Checksum.ByteCount = "0";
-    data.HitCountType = "NoHitCount";
-    data.HitCountTarget = "1";
-    data.Language = "3f5162f8-07c6-11d3-9053-00c04fa302a1";
-    data.IsMapped = "0";
-    data.BreakpointType = "PendingBreakpoint";
-    data.AddressLocation.Version = "0";
-    data.AddressLocation.MarkerId = "0";
-    data.AddressLocation.FunctionLine = "0";
-    data.AddressLocation.FunctionColumn = "0";
-    data.AddressLocation.Language = "00000000-0000-0000-0000-000000000000";
-    data.DataCount = "4";
-    data.IsTracepointActive = "0";
-    data.IsBreakWhenHit = "1";
-    data.IsRunMacroWhenHit = "0";
-    data.UseChecksum = "1";
-    data.Labels = "changed";
-    data.RequestRemapped = "0";
-    data.parentIndex = "-1";
-    return data;
+    std::int32_t line = i % 5000;
+    std::string fileName = ".\\src\\module" + std::to_string(i / 100) + "\\file" + std::to_string(i / 10) + ".cpp";
+    return MakeChangedLineBreakpoints("a.cpp", "NoneFile.dat", {{line, line}}, fileName,
+                                      {"15", "1", "4", "0", "changed"})
+        .front();
 }
 
 // The file Hitmapper writes.
