@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole runs on two trees of 5,000 source files of which 500 differ (sizes and edits as in real
-# code), side by side in one run: `git diff --no-index --stat`, HitmapperCmd.exe in both modes, and
+# code), side by side in one run: `git diff --no-index --stat`, the file system's floor (read_floor.exe:
+# both trees listed and every file read once, nothing compared), HitmapperCmd.exe in both modes, and
 # the dialog in both modes. Three rounds (the external modes once, they take minutes); the best time
 # of each counts. HitmapperCmd's times are whole processes under Wine (started by `wine` itself,
 # not through our wrapper script), start-up included; the dialog's are from the Generate button to
@@ -10,7 +11,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 source "$repo/scripts/lib.sh"
-cmake --build build --target run_example HitmapperCmd DuomatchU_Tool Hitmapper >/dev/null
+cmake --build build --target run_example HitmapperCmd DuomatchU_Tool Hitmapper read_floor >/dev/null
 ensure_display "$@"
 
 work="$repo/build/mode-benchmark"
@@ -45,17 +46,20 @@ dialog_run() {
         "$(windows_path "$work/dialog-$1.xml")" "" ${2:-} | tr -d '\r' | sed -E 's/.*took ([0-9.]+) s.*/\1/')
 }
 
-git_best=999999; cmd_best=999999; dialog_best=999999
+git_best=999999; floor_best=999999; cmd_best=999999; dialog_best=999999
 for round in 1 2 3; do
     start=$(now)
     git diff --no-index --stat "$work/before" "$work/after" >/dev/null || true
     git_s=$(since "$start")
     start=$(now)
+    wine "$repo/build/bin/read_floor.exe" "$before" "$after" >/dev/null
+    floor_s=$(since "$start")
+    start=$(now)
     command_run builtin
     cmd_s=$(since "$start")
     dialog_s=$(dialog_run builtin --builtin)
-    echo "round $round: git $git_s s, HitmapperCmd built-in $cmd_s s ($(cat "$work/builtin.summary")), dialog built-in $dialog_s s"
-    git_best=$(best "$git_s" "$git_best"); cmd_best=$(best "$cmd_s" "$cmd_best"); dialog_best=$(best "$dialog_s" "$dialog_best")
+    echo "round $round: git $git_s s, read_floor $floor_s s, HitmapperCmd built-in $cmd_s s ($(cat "$work/builtin.summary")), dialog built-in $dialog_s s"
+    git_best=$(best "$git_s" "$git_best"); floor_best=$(best "$floor_s" "$floor_best"); cmd_best=$(best "$cmd_s" "$cmd_best"); dialog_best=$(best "$dialog_s" "$dialog_best")
 done
 start=$(now)
 command_run external
@@ -67,7 +71,8 @@ cmp "$work/builtin.xml" "$work/dialog-builtin.xml"
 cmp "$work/builtin.xml" "$work/dialog-external.xml"
 echo "all four breakpoint files are byte-identical ($(grep -c '<Breakpoint>' "$work/builtin.xml") breakpoints)"
 echo "git diff --no-index --stat:        $git_best s"
-echo "HitmapperCmd --comparer builtin:   $cmd_best s  ($(echo "scale=2; $cmd_best / $git_best" | bc)x git)"
+echo "read_floor (list and read only):   $floor_best s  ($(echo "scale=2; $floor_best / $git_best" | bc)x git)"
+echo "HitmapperCmd --comparer builtin:   $cmd_best s  ($(echo "scale=2; $cmd_best / $git_best" | bc)x git, $(echo "scale=2; $cmd_best / $floor_best" | bc)x read_floor)"
 echo "dialog, built-in comparison:       $dialog_best s  ($(echo "scale=2; $dialog_best / $cmd_best" | bc)x HitmapperCmd)"
 echo "HitmapperCmd --comparer external:  $cmd_external s  ($(echo "scale=2; $cmd_external / $git_best" | bc)x git)"
 echo "dialog, comparer program:          $dialog_external s  ($(echo "scale=2; $dialog_external / $cmd_best" | bc)x HitmapperCmd built-in)"
