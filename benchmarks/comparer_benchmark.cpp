@@ -2,7 +2,7 @@
 // a 200,000-line file with 1% of its lines changed at scattered places, a 50,000-line file with 30%
 // changed, and hard inputs: lines ending in a lone CR, few distinct lines, shuffled unique lines,
 // swapped neighbours, ten million empty lines, and one long C++ line full of R". Each case reports
-// our time, git's time and their ratio, the peak heap use per input byte (it stays flat as the
+// our time, git's time and their ratio, the changed lines each finds (fewer is better), the peak heap use per input byte (it stays flat as the
 // input grows when memory is linear) and per line beyond the input itself.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -176,6 +176,20 @@ const char* GitName(comparer::Algorithm algorithm) {
     }
 }
 
+// The lines git reports as added or removed (--numstat), for setting the quality beside the speed.
+double GitChangedLines(const Files& files, comparer::Algorithm algorithm) {
+    std::string command = std::string(
+                              "GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git diff --no-index --numstat "
+                              "--indent-heuristic --diff-algorithm=") +
+                          GitName(algorithm) + " " + files.beforePath + " " + files.afterPath;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return 0;
+    double added = 0, removed = 0;
+    if (std::fscanf(pipe, "%lf %lf", &added, &removed) != 2) added = removed = 0;
+    pclose(pipe);
+    return added + removed;
+}
+
 double GitSeconds(const Files& files, comparer::Algorithm algorithm, int repeats) {
     std::string command = std::string(
                               "GIT_CONFIG_NOSYSTEM=1 GIT_CONFIG_GLOBAL=/dev/null git diff --no-index -U0 "
@@ -199,6 +213,7 @@ void Compare(benchmark::State& state, const Files& (*files)(), comparer::Algorit
     options.ignoreComments = ignoreComments;
     comparer::CommentSyntax syntax = ignoreComments ? comparer::CommentSyntax::kCpp : comparer::CommentSyntax::kNone;
     std::size_t blocks = 0;
+    double changed = 0;
     double best = 1e9;
     std::size_t peak = 0;
     for (auto _ : state) {
@@ -208,7 +223,11 @@ void Compare(benchmark::State& state, const Files& (*files)(), comparer::Algorit
         // Reading the files belongs to the work, as it does for git.
         std::string before = ReadFile(f.beforePath);
         std::string after = ReadFile(f.afterPath);
-        blocks = comparer::CompareTexts(before, after, options, syntax, syntax).size();
+        std::vector<comparer::Block> found = comparer::CompareTexts(before, after, options, syntax, syntax);
+        blocks = found.size();
+        changed = 0;
+        for (const comparer::Block& block : found)
+            changed += (block.beforeLast - block.beforeFirst + 1) + (block.afterLast - block.afterFirst + 1);
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         peak = g_Peak.load() - base;
     }
@@ -217,6 +236,8 @@ void Compare(benchmark::State& state, const Files& (*files)(), comparer::Algorit
     for (char c : f.before) lines += c == '\n' || c == '\r';
     for (char c : f.after) lines += c == '\n' || c == '\r';
     state.counters["blocks"] = static_cast<double>(blocks);
+    state.counters["changed_lines"] = changed;
+    state.counters["git_changed_lines"] = GitChangedLines(f, algorithm);
     state.counters["ours_ms"] = best * 1000;
     state.counters["git_ms"] = git * 1000;
     state.counters["ratio"] = best / git;

@@ -187,6 +187,35 @@ TEST_P(EveryAlgorithm, BlocksTurnBeforeIntoAfter) {
     }
 }
 
+// Inputs where the default algorithm's search stops at its cost limit and splits where it got
+// furthest: few distinct lines, and unique lines in another order. The blocks still turn one file
+// into the other.
+TEST_P(EveryAlgorithm, BlocksTurnBeforeIntoAfterWhereTheSearchIsCutShort) {
+    std::mt19937 random(2);
+    for (int round = 0; round < 12; ++round) {
+        std::vector<std::string> before, after;
+        int count = 1500 + static_cast<int>(random() % 1500);
+        if (round % 2 == 0) {
+            for (int i = 0; i < count; ++i) before.push_back("v" + std::to_string(random() % 4));
+            for (int i = 0; i < count; ++i) after.push_back("v" + std::to_string(random() % 4));
+        } else {
+            for (int i = 0; i < count; ++i) before.push_back("line" + std::to_string(i));
+            after = before;
+            std::shuffle(after.begin() + count / 4, after.end(), random);
+        }
+        std::string a = Join(before), b = Join(after);
+        std::vector<Block> blocks = CompareTexts(a, b, Options());
+        std::int64_t lastBefore = -1, lastAfter = -1;
+        for (const Block& block : blocks) {
+            ASSERT_GT(block.beforeFirst, lastBefore);
+            ASSERT_GT(block.afterFirst, lastAfter);
+            lastBefore = block.beforeLast;
+            lastAfter = block.afterLast;
+        }
+        ASSERT_EQ(Apply(before, after, blocks), after) << "round " << round;
+    }
+}
+
 // Random edits of the kinds the options are about: white space, letter case, line ends, blank
 // lines and comments, mixed with real changes.
 std::string Disguise(std::mt19937& random, const std::vector<std::string>& lines) {

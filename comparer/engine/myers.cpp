@@ -32,15 +32,25 @@ class MyersSolver {
                 std::fill(m_ChangedB + r.b0, m_ChangedB + r.b1, 1);
                 continue;
             }
-            std::int64_t x = 0;
-            std::int64_t y = 0;
-            Split(r, x, y);
-            std::size_t splitA = r.a0 + static_cast<std::size_t>(x);
-            std::size_t splitB = r.b0 + static_cast<std::size_t>(y);
-            if ((x == 0 && y == 0) || (splitA == r.a1 && splitB == r.b1)) {
+            Point split = Split(r);
+            std::size_t splitA = r.a0 + static_cast<std::size_t>(split.x);
+            std::size_t splitB = r.b0 + static_cast<std::size_t>(split.y);
+            if ((split.x == 0 && split.y == 0) || (splitA == r.a1 && splitB == r.b1)) {
                 // No usable split: the range is one change.
                 std::fill(m_ChangedA + r.a0, m_ChangedA + r.a1, 1);
                 std::fill(m_ChangedB + r.b0, m_ChangedB + r.b1, 1);
+                continue;
+            }
+            if (m_Furthest.valid) {
+                // Past the cost limit both searches got somewhere: the path from the start to the
+                // forward search's furthest point and the one from the backward search's furthest
+                // point to the end are both kept, so the next search of what lies between starts
+                // from both ends of it instead of from one.
+                std::size_t endA = r.a0 + static_cast<std::size_t>(m_Furthest.x);
+                std::size_t endB = r.b0 + static_cast<std::size_t>(m_Furthest.y);
+                stack.push_back({endA, r.a1, endB, r.b1});
+                stack.push_back({splitA, endA, splitB, endB});
+                stack.push_back({r.a0, splitA, r.b0, splitB});
                 continue;
             }
             stack.push_back({splitA, r.a1, splitB, r.b1});
@@ -52,11 +62,21 @@ class MyersSolver {
     struct Range {
         std::size_t a0, a1, b0, b1;
     };
+    struct Point {
+        std::int64_t x, y;
+    };
+    // Set by a split that stopped at the cost limit where the backward search's furthest point lies
+    // after the forward search's: that point, the end of the middle part.
+    struct Furthest {
+        bool valid;
+        std::int64_t x, y;
+    };
 
     // Finds where a shortest path crosses the middle (the far end of the middle snake), or, past the
     // cost limit, the point furthest along either search. Coordinates fit 32 bits: a file has fewer
     // than 2^31 lines.
-    void Split(const Range& r, std::int64_t& splitX, std::int64_t& splitY) {
+    Point Split(const Range& r) {
+        m_Furthest.valid = false;
         const std::uint32_t* a = m_A + r.a0;
         const std::uint32_t* b = m_B + r.b0;
         const std::int32_t n = static_cast<std::int32_t>(r.a1 - r.a0);
@@ -114,10 +134,7 @@ class MyersSolver {
                     if (x1 + y1 > bestForward) bestForward = x1 + y1, bestFx = x1, bestFy = y1;
                     if (front) {
                         std::int32_t k2 = delta - k1;
-                        if (k2 >= -offset && k2 <= offset && v2[k2] != -1 && x1 >= n - v2[k2]) {
-                            splitX = x1, splitY = y1;
-                            return;
-                        }
+                        if (k2 >= -offset && k2 <= offset && v2[k2] != -1 && x1 >= n - v2[k2]) return {x1, y1};
                     }
                 }
             }
@@ -137,21 +154,21 @@ class MyersSolver {
                         if (k1 >= -offset && k1 <= offset && v1[k1] != -1) {
                             std::int32_t x1 = v1[k1];
                             std::int32_t y1 = x1 - k1;
-                            if (x1 >= n - x2) {
-                                splitX = x1, splitY = y1;
-                                return;
-                            }
+                            if (x1 >= n - x2) return {x1, y1};
                         }
                     }
                 }
             }
         }
-        // Past the cost limit: split where either search got furthest.
-        if (bestForward >= bestBackward) {
-            splitX = bestFx, splitY = bestFy;
-        } else {
-            splitX = bestBx, splitY = bestBy;
+        // Past the cost limit: split where the forward search got furthest and, when the backward
+        // search's furthest point lies after that one, there too; otherwise where either got furthest.
+        if (bestForward < 0) return {bestBx, bestBy};
+        if (bestBackward >= 0 && bestFx <= bestBx && bestFy <= bestBy) {
+            m_Furthest = {true, bestBx, bestBy};
+        } else if (bestBackward > bestForward) {
+            return {bestBx, bestBy};
         }
+        return {bestFx, bestFy};
     }
 
     const std::uint32_t* m_A;
@@ -160,6 +177,7 @@ class MyersSolver {
     std::uint8_t* m_ChangedB;
     bool m_Minimal;
     std::int64_t m_Limit = -1;
+    Furthest m_Furthest{false, 0, 0};
     std::vector<std::int32_t> m_Forward;
     std::vector<std::int32_t> m_Backward;
 };
