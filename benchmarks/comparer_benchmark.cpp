@@ -2,8 +2,9 @@
 // a 200,000-line file with 1% of its lines changed at scattered places, a 50,000-line file with 30%
 // changed, and hard inputs: lines ending in a lone CR, few distinct lines, shuffled unique lines,
 // swapped neighbours, ten million empty lines, and one long C++ line full of R". Each case reports
-// our time, git's time and their ratio, the changed lines each finds (fewer is better), the peak heap use per input byte (it stays flat as the
-// input grows when memory is linear) and per line beyond the input itself.
+// our time, git's time and their ratio, the changed lines each finds (fewer is better; git takes a
+// lone CR for no line end), the peak heap use per input byte (it stays flat as the input grows when
+// memory is linear) and per line beyond the input itself.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

@@ -83,61 +83,60 @@ int KnownElementIndex(KeptElement::Group group, std::string_view name) {
     return -1;
 }
 
-std::string* KnownField(BreakpointXMLData& d, KeptElement::Group group, int index) {
+FieldText* KnownField(BreakpointXMLData& d, KeptElement::Group group, int index) {
+    // Tables of members, made once: the reader asks for a field for every element it reads.
+    using B = BreakpointXMLData;
+    using T = TextPositionData;
+    using C = ChecksumData;
+    using A = AddressLocationData;
+    static FieldText B::*const kBreakpoint[] = {&B::Version,
+                                                &B::IsEnabled,
+                                                &B::IsVisible,
+                                                &B::IsEmulated,
+                                                &B::IsCondition,
+                                                &B::ConditionType,
+                                                &B::LocationType,
+                                                nullptr,
+                                                &B::NamedLocationText,
+                                                &B::NamedLocationLine,
+                                                &B::NamedLocationColumn,
+                                                &B::HitCountType,
+                                                &B::HitCountTarget,
+                                                &B::Language,
+                                                &B::IsMapped,
+                                                &B::BreakpointType,
+                                                nullptr,
+                                                &B::DataCount,
+                                                &B::IsTracepointActive,
+                                                &B::IsBreakWhenHit,
+                                                &B::IsRunMacroWhenHit,
+                                                &B::UseChecksum,
+                                                &B::Labels,
+                                                &B::RequestRemapped,
+                                                &B::parentIndex};
+    static FieldText T::*const kTextPosition[] = {&T::Version,
+                                                  &T::FileName,
+                                                  &T::startLine,
+                                                  &T::StartColumn,
+                                                  &T::EndLine,
+                                                  &T::EndColumn,
+                                                  &T::MarkerId,
+                                                  &T::IsLineBased,
+                                                  &T::IsDocumentPathNotFound,
+                                                  &T::ShouldUpdateTextSpan,
+                                                  nullptr};
+    static FieldText C::*const kChecksum[] = {&C::Version, &C::Algorithm, &C::ByteCount, &C::Bytes};
+    static FieldText A::*const kAddressLocation[] = {&A::Version, &A::MarkerId, &A::FunctionLine, &A::FunctionColumn,
+                                                     &A::Language};
     switch (group) {
-        case KeptElement::Group::kBreakpoint: {
-            std::string* fields[] = {&d.Version,
-                                     &d.IsEnabled,
-                                     &d.IsVisible,
-                                     &d.IsEmulated,
-                                     &d.IsCondition,
-                                     &d.ConditionType,
-                                     &d.LocationType,
-                                     nullptr,
-                                     &d.NamedLocationText,
-                                     &d.NamedLocationLine,
-                                     &d.NamedLocationColumn,
-                                     &d.HitCountType,
-                                     &d.HitCountTarget,
-                                     &d.Language,
-                                     &d.IsMapped,
-                                     &d.BreakpointType,
-                                     nullptr,
-                                     &d.DataCount,
-                                     &d.IsTracepointActive,
-                                     &d.IsBreakWhenHit,
-                                     &d.IsRunMacroWhenHit,
-                                     &d.UseChecksum,
-                                     &d.Labels,
-                                     &d.RequestRemapped,
-                                     &d.parentIndex};
-            return fields[index];
-        }
-        case KeptElement::Group::kTextPosition: {
-            TextPositionData& t = d.TextPosition;
-            std::string* fields[] = {&t.Version,
-                                     &t.FileName,
-                                     &t.startLine,
-                                     &t.StartColumn,
-                                     &t.EndLine,
-                                     &t.EndColumn,
-                                     &t.MarkerId,
-                                     &t.IsLineBased,
-                                     &t.IsDocumentPathNotFound,
-                                     &t.ShouldUpdateTextSpan,
-                                     nullptr};
-            return fields[index];
-        }
-        case KeptElement::Group::kChecksum: {
-            ChecksumData& c = d.TextPosition.Checksum;
-            std::string* fields[] = {&c.Version, &c.Algorithm, &c.ByteCount, &c.Bytes};
-            return fields[index];
-        }
-        case KeptElement::Group::kAddressLocation: {
-            AddressLocationData& a = d.AddressLocation;
-            std::string* fields[] = {&a.Version, &a.MarkerId, &a.FunctionLine, &a.FunctionColumn, &a.Language};
-            return fields[index];
-        }
+        case KeptElement::Group::kBreakpoint:
+            return kBreakpoint[index] == nullptr ? nullptr : &(d.*kBreakpoint[index]);
+        case KeptElement::Group::kTextPosition:
+            return kTextPosition[index] == nullptr ? nullptr : &(d.TextPosition.*kTextPosition[index]);
+        case KeptElement::Group::kChecksum:
+            return &(d.TextPosition.Checksum.*kChecksum[index]);
+        case KeptElement::Group::kAddressLocation:
+            return &(d.AddressLocation.*kAddressLocation[index]);
     }
     return nullptr;
 }
@@ -151,23 +150,23 @@ KeptElement::Group InnerGroup(KeptElement::Group group, int index) {
 }
 
 void ChecksumData::Clear() {
-    for (std::string* field : {&Version, &Algorithm, &ByteCount, &Bytes}) field->clear();
+    for (FieldText* field : {&Version, &Algorithm, &ByteCount, &Bytes}) field->clear();
 }
 
 void TextPositionData::Clear() {
-    for (std::string* field : {&Version, &FileName, &startLine, &StartColumn, &EndLine, &EndColumn, &MarkerId,
-                               &IsLineBased, &IsDocumentPathNotFound, &ShouldUpdateTextSpan}) {
+    for (FieldText* field : {&Version, &FileName, &startLine, &StartColumn, &EndLine, &EndColumn, &MarkerId,
+                             &IsLineBased, &IsDocumentPathNotFound, &ShouldUpdateTextSpan}) {
         field->clear();
     }
     Checksum.Clear();
 }
 
 void AddressLocationData::Clear() {
-    for (std::string* field : {&Version, &MarkerId, &FunctionLine, &FunctionColumn, &Language}) field->clear();
+    for (FieldText* field : {&Version, &MarkerId, &FunctionLine, &FunctionColumn, &Language}) field->clear();
 }
 
 void BreakpointXMLData::Clear() {
-    for (std::string* field :
+    for (FieldText* field :
          {&Version,       &IsEnabled,          &IsVisible,         &IsEmulated,        &IsCondition,
           &ConditionType, &LocationType,       &NamedLocationText, &NamedLocationLine, &NamedLocationColumn,
           &HitCountType,  &HitCountTarget,     &Language,          &IsMapped,          &BreakpointType,

@@ -1,5 +1,6 @@
 // One breakpoint of a breakpoint file: 42 texts named after their XML elements, held as the bytes
-// that stood between the element's tags (or that the file update put there). See docs/breakpoint-file.md.
+// that stood between the element's tags (or that the file update put there), each a FieldText. See
+// docs/breakpoint-file.md.
 #ifndef HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_DATA_H_
 #define HITMAPPER_BREAKPOINTS_BREAKPOINT_XML_DATA_H_
 
@@ -7,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "breakpoints/field_text.h"
 
 // An element of a breakpoint (or of its TextPosition, Checksum or AddressLocation) that no field
 // holds, kept as it was read: a debugger writes more than the 42 fields (conditions, tracepoints,
@@ -31,67 +34,67 @@ const std::vector<std::string_view>& KnownElements(KeptElement::Group group);
 int KnownElementIndex(KeptElement::Group group, std::string_view name);
 
 struct ChecksumData {
-    std::string Version;
-    std::string Algorithm;
-    std::string ByteCount;
-    std::string Bytes;
+    FieldText Version;
+    FieldText Algorithm;
+    FieldText ByteCount;
+    FieldText Bytes;
 
     void Clear();
 };
 
 struct TextPositionData {
-    std::string Version;
-    std::string FileName;
-    std::string startLine;
-    std::string StartColumn;
-    std::string EndLine;
-    std::string EndColumn;
-    std::string MarkerId;
-    std::string IsLineBased;
-    std::string IsDocumentPathNotFound;
-    std::string ShouldUpdateTextSpan;
+    FieldText Version;
+    FieldText FileName;
+    FieldText startLine;
+    FieldText StartColumn;
+    FieldText EndLine;
+    FieldText EndColumn;
+    FieldText MarkerId;
+    FieldText IsLineBased;
+    FieldText IsDocumentPathNotFound;
+    FieldText ShouldUpdateTextSpan;
     ChecksumData Checksum;
 
     void Clear();
 };
 
 struct AddressLocationData {
-    std::string Version;
-    std::string MarkerId;
-    std::string FunctionLine;
-    std::string FunctionColumn;
-    std::string Language;
+    FieldText Version;
+    FieldText MarkerId;
+    FieldText FunctionLine;
+    FieldText FunctionColumn;
+    FieldText Language;
 
     void Clear();
 };
 
 class BreakpointXMLData {
   public:
-    std::string Version;
-    std::string IsEnabled;
-    std::string IsVisible;
-    std::string IsEmulated;
-    std::string IsCondition;
-    std::string ConditionType;
-    std::string LocationType;
+    FieldText Version;
+    FieldText IsEnabled;
+    FieldText IsVisible;
+    FieldText IsEmulated;
+    FieldText IsCondition;
+    FieldText ConditionType;
+    FieldText LocationType;
     TextPositionData TextPosition;
-    std::string NamedLocationText;
-    std::string NamedLocationLine;
-    std::string NamedLocationColumn;
-    std::string HitCountType;
-    std::string HitCountTarget;
-    std::string Language;
-    std::string IsMapped;
-    std::string BreakpointType;
+    FieldText NamedLocationText;
+    FieldText NamedLocationLine;
+    FieldText NamedLocationColumn;
+    FieldText HitCountType;
+    FieldText HitCountTarget;
+    FieldText Language;
+    FieldText IsMapped;
+    FieldText BreakpointType;
     AddressLocationData AddressLocation;
-    std::string DataCount;
-    std::string IsTracepointActive;
-    std::string IsBreakWhenHit;
-    std::string IsRunMacroWhenHit;
-    std::string UseChecksum;
-    std::string Labels;
-    std::string RequestRemapped;
-    std::string parentIndex;
+    FieldText DataCount;
+    FieldText IsTracepointActive;
+    FieldText IsBreakWhenHit;
+    FieldText IsRunMacroWhenHit;
+    FieldText UseChecksum;
+    FieldText Labels;
+    FieldText RequestRemapped;
+    FieldText parentIndex;
     // The elements of the breakpoint and its groups that none of the fields above holds, in file order.
     std::vector<KeptElement> Kept;
 
@@ -104,7 +107,7 @@ class BreakpointXMLData {
 
 // The field of a group's own element at this index (see KnownElements); null for the elements that
 // are groups themselves (TextPosition, Checksum, AddressLocation).
-std::string* KnownField(BreakpointXMLData& data, KeptElement::Group group, int index);
+FieldText* KnownField(BreakpointXMLData& data, KeptElement::Group group, int index);
 // The group that a group's own element at this index opens, or the same group for a field.
 KeptElement::Group InnerGroup(KeptElement::Group group, int index);
 

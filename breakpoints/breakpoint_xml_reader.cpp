@@ -119,8 +119,8 @@ void ReadGroup(BreakpointXMLData& data, KeptElement::Group group, std::string_vi
         }
         lastKnown = index;
         if (selfClosing) return;
-        if (std::string* field = KnownField(data, group, index)) {
-            field->assign(content);
+        if (FieldText* field = KnownField(data, group, index)) {
+            *field = content;
         } else {
             ReadGroup(data, InnerGroup(group, index), content);
         }
@@ -131,7 +131,7 @@ void ReadGroup(BreakpointXMLData& data, KeptElement::Group group, std::string_vi
 
 void SetBreakpointField(BreakpointXMLData& data, const std::string& name, const std::string& content) {
     int index = KnownElementIndex(KeptElement::Group::kBreakpoint, name);
-    if (std::string* field = index < 0 ? nullptr : KnownField(data, KeptElement::Group::kBreakpoint, index)) {
+    if (FieldText* field = index < 0 ? nullptr : KnownField(data, KeptElement::Group::kBreakpoint, index)) {
         *field = content;
     } else if (index >= 0) {
         ReadGroup(data, InnerGroup(KeptElement::Group::kBreakpoint, index), content);

@@ -15,47 +15,12 @@
 
 namespace {
 
-bool HasMarkup(const BreakpointXMLData& d) {
-    const std::string* fields[] = {&d.Version,
-                                   &d.IsEnabled,
-                                   &d.IsVisible,
-                                   &d.IsEmulated,
-                                   &d.IsCondition,
-                                   &d.ConditionType,
-                                   &d.LocationType,
-                                   &d.TextPosition.Version,
-                                   &d.TextPosition.FileName,
-                                   &d.TextPosition.startLine,
-                                   &d.TextPosition.StartColumn,
-                                   &d.TextPosition.EndLine,
-                                   &d.TextPosition.EndColumn,
-                                   &d.TextPosition.MarkerId,
-                                   &d.TextPosition.IsLineBased,
-                                   &d.TextPosition.IsDocumentPathNotFound,
-                                   &d.TextPosition.ShouldUpdateTextSpan,
-                                   &d.TextPosition.Checksum.Version,
-                                   &d.TextPosition.Checksum.Algorithm,
-                                   &d.TextPosition.Checksum.ByteCount,
-                                   &d.HitCountType,
-                                   &d.HitCountTarget,
-                                   &d.Language,
-                                   &d.IsMapped,
-                                   &d.BreakpointType,
-                                   &d.AddressLocation.Version,
-                                   &d.AddressLocation.MarkerId,
-                                   &d.AddressLocation.FunctionLine,
-                                   &d.AddressLocation.FunctionColumn,
-                                   &d.AddressLocation.Language,
-                                   &d.DataCount,
-                                   &d.IsTracepointActive,
-                                   &d.IsBreakWhenHit,
-                                   &d.IsRunMacroWhenHit,
-                                   &d.UseChecksum,
-                                   &d.Labels,
-                                   &d.RequestRemapped,
-                                   &d.parentIndex};
-    for (const std::string* field : fields) {
-        if (field->find('<') != std::string::npos) {
+// Whether a field of the group, or of a group inside it, holds a '<'.
+bool HasMarkup(BreakpointXMLData& d, KeptElement::Group group = KeptElement::Group::kBreakpoint) {
+    for (int index = 0; index < static_cast<int>(KnownElements(group).size()); ++index) {
+        if (FieldText* field = KnownField(d, group, index)) {
+            if (field->View().find('<') != std::string_view::npos) return true;
+        } else if (HasMarkup(d, InnerGroup(group, index))) {
             return true;
         }
     }
@@ -92,14 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<BreakpointXMLData> plain;
     for (BreakpointXMLData& record : records) {
-        if (!HasMarkup(record)) {
-            // These four are never written, so they cannot come back.
-            record.NamedLocationText.clear();
-            record.NamedLocationLine.clear();
-            record.NamedLocationColumn.clear();
-            record.TextPosition.Checksum.Bytes.clear();
-            plain.push_back(record);
-        }
+        // These four are never written, so they cannot come back.
+        record.NamedLocationText.clear();
+        record.NamedLocationLine.clear();
+        record.NamedLocationColumn.clear();
+        record.TextPosition.Checksum.Bytes.clear();
+        if (!HasMarkup(record)) plain.push_back(record);
     }
     std::string document = FormatBreakpointXML(plain);
     std::vector<BreakpointXMLData> again;

@@ -1,13 +1,24 @@
 #include "breakpoints/breakpoint_xml_stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace {
 
+struct NameChars {
+    bool is[256] = {};
+    NameChars() {
+        for (int c = 0; c < 256; ++c) {
+            is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                    c == '-' || c == '.' || c == ':';
+        }
+    }
+};
+const NameChars kNameChars;
+
 bool IsNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == '.' || c == ':';
+    return kNameChars.is[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -15,10 +26,29 @@ bool IsNameChar(char c) {
 bool BreakpointXMLStream::Feed(std::string_view bytes) {
     if (m_Failed) return false;
     if (m_RootDone) return true;  // what follows the root is passed over
-    m_Buffer.append(bytes);
+    if (!bytes.empty()) std::memcpy(Space(bytes.size()), bytes.data(), bytes.size());
+    return Commit(bytes.size());
+}
+
+char* BreakpointXMLStream::Space(std::size_t size) {
+    if (m_Capacity - m_Size < size) {
+        std::size_t capacity = std::max(m_Size + size, m_Capacity + m_Capacity / 2);
+        std::unique_ptr<char[]> bigger(new char[capacity]);
+        if (m_Size != 0) std::memcpy(bigger.get(), m_Buffer.get(), m_Size);
+        m_Buffer = std::move(bigger);
+        m_Capacity = capacity;
+    }
+    return m_Buffer.get() + m_Size;
+}
+
+bool BreakpointXMLStream::Commit(std::size_t got) {
+    if (m_Failed) return false;
+    if (m_RootDone) return true;  // what follows the root is passed over
+    m_Size += got;
     if (!Parse()) {
         m_Failed = true;
-        m_Buffer = std::string();
+        m_Buffer.reset();
+        m_Size = m_Capacity = 0;
         m_List.erase(m_List.begin() + static_cast<std::ptrdiff_t>(m_Initial), m_List.end());
         return false;
     }
@@ -36,15 +66,18 @@ bool BreakpointXMLStream::Finish() {
 }
 
 void BreakpointCounter::Feed(std::string_view bytes) {
-    static constexpr std::string_view kEnd = "</Breakpoint>";
     // An end tag cut in two by the pieces starts in the last piece's tail and ends in this one.
     std::string joint = m_Tail;
     joint.append(bytes.substr(0, std::min(bytes.size(), kEnd.size() - 1)));
     for (std::size_t at = joint.find(kEnd); at != std::string::npos; at = joint.find(kEnd, at + 1)) {
         if (at < m_Tail.size()) ++m_Count;
     }
-    for (std::size_t at = bytes.find(kEnd); at != std::string_view::npos; at = bytes.find(kEnd, at + 1)) ++m_Count;
-    m_Tail += bytes;
+    // A skipping search: '<' stands every few bytes, so a search that stops at each one is slow.
+    for (auto at = std::search(bytes.begin(), bytes.end(), m_Searcher); at != bytes.end();
+         at = std::search(at + 1, bytes.end(), m_Searcher)) {
+        ++m_Count;
+    }
+    m_Tail += bytes.substr(bytes.size() - std::min(bytes.size(), kEnd.size() - 1));
     if (m_Tail.size() > kEnd.size() - 1) m_Tail.erase(0, m_Tail.size() - (kEnd.size() - 1));
 }
 
@@ -55,8 +88,9 @@ void BreakpointXMLStream::Compact() {
         if (open.role == Role::kLeaf) keep = std::min(keep, open.start);
         if (open.role == Role::kUnknown) keep = std::min(keep, open.start);
     }
-    if (keep < (1u << 16) && keep * 2 < m_Buffer.size()) return;  // not worth moving yet
-    m_Buffer.erase(0, keep);
+    if (keep < (1u << 16) && keep * 2 < m_Size) return;  // not worth moving yet
+    std::memmove(m_Buffer.get(), m_Buffer.get() + keep, m_Size - keep);
+    m_Size -= keep;
     m_Pos -= keep;
     for (Open& open : m_Stack) {
         open.start = open.start >= keep ? open.start - keep : 0;
@@ -65,8 +99,8 @@ void BreakpointXMLStream::Compact() {
 }
 
 bool BreakpointXMLStream::Parse() {
-    const char* data = m_Buffer.data();
-    const std::size_t size = m_Buffer.size();
+    const char* data = m_Buffer.get();
+    const std::size_t size = m_Size;
     if (m_InDeclaration) {
         // Everything up to the first '>' is the declaration (and a byte-order mark before it).
         const void* close = std::memchr(data + m_Pos, '>', size - m_Pos);
@@ -77,37 +111,43 @@ bool BreakpointXMLStream::Parse() {
         m_Pos = static_cast<std::size_t>(static_cast<const char*>(close) - data) + 1;
         m_InDeclaration = false;
     }
+    const char* const end = data + size;
     while (!m_RootDone) {
-        const void* found = std::memchr(data + m_Pos, '<', size - m_Pos);
-        if (found == nullptr) {
+        // Texts between tags are short: a plain loop beats a library call per tag.
+        const char* at = data + m_Pos;
+        while (at != end && *at != '<') ++at;
+        if (at == end) {
             m_Pos = size;
             return true;
         }
-        std::size_t open = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-        const void* closeFound = std::memchr(data + open + 1, '>', size - open - 1);
-        if (closeFound == nullptr) {
+        std::size_t open = static_cast<std::size_t>(at - data);
+        // The tag ends at the next '>'; a '<' before it means this is no file the stream can take
+        // (the exact reader decides what it holds).
+        const char* close = at + 1;
+        while (close != end && *close != '>' && *close != '<') ++close;
+        if (close == end) {
             m_Pos = open;  // the tag goes on in the next piece
             return true;
         }
-        std::size_t close = static_cast<std::size_t>(static_cast<const char*>(closeFound) - data);
-        if (std::memchr(data + open + 1, '<', close - open - 1) != nullptr) return false;
-        std::size_t nameStart = open + 1;
-        bool end = data[nameStart] == '/';
-        if (end) ++nameStart;
-        std::size_t nameEnd = nameStart;
-        while (nameEnd < close && IsNameChar(data[nameEnd])) ++nameEnd;
-        std::string_view name(data + nameStart, nameEnd - nameStart);
+        if (*close == '<') return false;
+        const char* nameStart = at + 1;
+        bool endTag = *nameStart == '/';
+        if (endTag) ++nameStart;
+        const char* nameEnd = nameStart;
+        while (nameEnd != close && IsNameChar(*nameEnd)) ++nameEnd;
+        std::string_view name(nameStart, static_cast<std::size_t>(nameEnd - nameStart));
         if (name.empty()) return false;  // comments, declarations, stray characters
-        bool selfClosing = data[close - 1] == '/';
-        if (end) {
+        std::size_t closeAt = static_cast<std::size_t>(close - data);
+        if (endTag) {
             if (nameEnd != close) return false;  // only </name> is taken
-            if (!EndTag(name, open, close + 1)) return false;
+            if (!EndTag(name, open, closeAt + 1)) return false;
         } else {
-            char after = data[nameEnd];
+            bool selfClosing = close[-1] == '/';
+            char after = *nameEnd;
             if (after != '>' && after != ' ' && !(after == '/' && nameEnd + 1 == close)) return false;
-            if (!StartTag(name, open, close + 1, selfClosing)) return false;
+            if (!StartTag(name, open, closeAt + 1, selfClosing)) return false;
         }
-        m_Pos = close + 1;
+        m_Pos = closeAt + 1;
     }
     return true;
 }
@@ -141,11 +181,15 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
         case Role::kGroup: {
             Group group = top.role == Role::kBreakpoint ? Group::kBreakpoint : top.group;
             int& lastKnown = m_LastKnown[static_cast<int>(group)];
-            int index = KnownElementIndex(group, name);
+            // Elements mostly come in the writer's order: the one after the last is tried first.
+            const std::vector<std::string_view>& known = KnownElements(group);
+            std::size_t next = static_cast<std::size_t>(lastKnown + 1);
+            int index =
+                next < known.size() && known[next] == name ? static_cast<int>(next) : KnownElementIndex(group, name);
             if (index < 0) {
                 if (selfClosing) {
                     m_List.back().Kept.push_back(
-                        {group, static_cast<std::int8_t>(lastKnown), std::string(m_Buffer, start, end - start)});
+                        {group, static_cast<std::int8_t>(lastKnown), std::string(m_Buffer.get() + start, end - start)});
                 } else {
                     m_Stack.push_back({Role::kUnknown, group, lastKnown, start, end, Push(name)});
                 }
@@ -158,7 +202,8 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
                 m_LastKnown[static_cast<int>(inner)] = -1;
                 m_Stack.push_back({Role::kGroup, inner, -1, start, end, Push(name)});
             } else {
-                m_Stack.push_back({Role::kLeaf, group, index, start, end, Push(name)});
+                // A field's name is its known element's: nothing to keep for its end tag.
+                m_Stack.push_back({Role::kLeaf, group, index, start, end, kNoName});
             }
             return true;
         }
@@ -174,9 +219,13 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
 bool BreakpointXMLStream::EndTag(std::string_view name, std::size_t start, std::size_t end) {
     if (m_Stack.empty()) return false;
     Open top = m_Stack.back();
-    if (name != std::string_view(m_Names).substr(top.nameStart)) return false;
+    if (top.nameStart == kNoName) {
+        if (name != KnownElements(top.group)[static_cast<std::size_t>(top.index)]) return false;
+    } else {
+        if (name != std::string_view(m_Names).substr(top.nameStart)) return false;
+        m_Names.resize(top.nameStart);
+    }
     m_Stack.pop_back();
-    m_Names.resize(top.nameStart);
     switch (top.role) {
         case Role::kRoot:
             m_RootDone = true;
@@ -184,13 +233,21 @@ bool BreakpointXMLStream::EndTag(std::string_view name, std::size_t start, std::
         case Role::kBreakpoint:
             ++m_Complete;
             break;
-        case Role::kLeaf:
-            KnownField(m_List.back(), top.group, top.index)
-                ->assign(m_Buffer, top.contentStart, start - top.contentStart);
+        case Role::kLeaf: {
+            std::string_view text(m_Buffer.get() + top.contentStart, start - top.contentStart);
+            FieldText& field = *KnownField(m_List.back(), top.group, top.index);
+            if (text.size() <= FieldText::kInlineSize || static_cast<std::size_t>(top.index) >= kMostKnownElements) {
+                field = text;
+                break;
+            }
+            FieldText& previous = m_Previous[static_cast<std::size_t>(top.group)][static_cast<std::size_t>(top.index)];
+            if (previous != text) previous = text;
+            field = previous;
             break;
+        }
         case Role::kUnknown:
-            m_List.back().Kept.push_back(
-                {top.group, static_cast<std::int8_t>(top.index), std::string(m_Buffer, top.start, end - top.start)});
+            m_List.back().Kept.push_back({top.group, static_cast<std::int8_t>(top.index),
+                                          std::string(m_Buffer.get() + top.start, end - top.start)});
             break;
         default:
             break;

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,10 +24,15 @@ class BreakpointXMLStream {
     explicit BreakpointXMLStream(std::vector<BreakpointXMLData>& list) : m_List(list), m_Initial(list.size()) {}
     // The next bytes of the file. False once the stream has given up.
     bool Feed(std::string_view bytes);
+    // The same without a copy: the next bytes are read into Space(size), then Commit(got) with the
+    // number of bytes put there (at most size).
+    char* Space(std::size_t size);
+    bool Commit(std::size_t got);
     // At the end of the file: true when the file was read whole and holds a complete root element.
     bool Finish();
 
   private:
+    static constexpr std::size_t kMostKnownElements = 32;
     enum class Role { kRoot, kCollection, kBreakpoint, kGroup, kLeaf, kUnknown, kInner };
     struct Open {
         Role role;
@@ -33,8 +40,9 @@ class BreakpointXMLStream {
         int index;                 // a leaf's field; an unknown element's known element before it
         std::size_t start;         // where its start tag begins in m_Buffer
         std::size_t contentStart;  // where its content begins in m_Buffer
-        std::size_t nameStart;     // the name, in m_Names
+        std::size_t nameStart;     // the name, in m_Names; kNoName for a field
     };
+    static constexpr std::size_t kNoName = static_cast<std::size_t>(-1);
 
     // Parses the complete tags in the buffer; false when the file is not one the stream can take.
     bool Parse();
@@ -44,7 +52,11 @@ class BreakpointXMLStream {
     // Keeps the name of an element being opened; returns where it starts in m_Names.
     std::size_t Push(std::string_view name);
 
-    std::string m_Buffer;
+    // The bytes not yet passed over (m_Size of them), with room for more; unlike a std::string it
+    // is not filled with zeros before it is read into.
+    std::unique_ptr<char[]> m_Buffer;
+    std::size_t m_Size = 0;
+    std::size_t m_Capacity = 0;
     std::size_t m_Pos = 0;
     bool m_Failed = false;
     bool m_InDeclaration = true;  // until the file's first '>'
@@ -55,6 +67,9 @@ class BreakpointXMLStream {
     std::vector<BreakpointXMLData>& m_List;
     std::size_t m_Initial;
     std::size_t m_Complete = 0;  // breakpoints read to their end tag
+    // The last long text read into each field of each group: the next record's text, when equal,
+    // shares its block (file names, language and algorithm identifiers repeat from one to the next).
+    std::array<std::array<FieldText, kMostKnownElements>, 4> m_Previous;
 };
 
 // How many breakpoint elements a text holds, as a debugger's or Hitmapper's file writes them; a
@@ -65,6 +80,8 @@ class BreakpointCounter {
     std::size_t Count() const { return m_Count; }
 
   private:
+    static constexpr std::string_view kEnd = "</Breakpoint>";
+    std::boyer_moore_horspool_searcher<std::string_view::const_iterator> m_Searcher{kEnd.begin(), kEnd.end()};
     std::string m_Tail;
     std::size_t m_Count = 0;
 };
@@ -75,22 +92,26 @@ class BreakpointCounter {
 // list grows once, not by doubling (which would hold two copies of it for a moment).
 template <typename Read, typename Rewind, typename ReadAll>
 bool ReadBreakpointPieces(Read read, Rewind rewind, ReadAll readAll, std::vector<BreakpointXMLData>& list) {
-    std::string piece(1 << 22, '\0');
-    BreakpointCounter counter;
-    for (std::size_t got; (got = read(piece.data(), piece.size())) > 0;) {
-        counter.Feed(std::string_view(piece.data(), got));
+    constexpr std::size_t kPiece = 1 << 22;
+    {
+        std::unique_ptr<char[]> piece(new char[kPiece]);
+        BreakpointCounter counter;
+        for (std::size_t got; (got = read(piece.get(), kPiece)) > 0;) {
+            counter.Feed(std::string_view(piece.get(), got));
+        }
+        list.reserve(list.size() + counter.Count());
     }
-    list.reserve(list.size() + counter.Count());
     rewind();
-    BreakpointXMLStream stream(list);
-    bool going = true;
-    for (std::size_t got; going && (got = read(piece.data(), piece.size())) > 0;) {
-        going = stream.Feed(std::string_view(piece.data(), got));
+    {
+        BreakpointXMLStream stream(list);
+        bool going = true;
+        for (std::size_t got; going && (got = read(stream.Space(kPiece), kPiece)) > 0;) {
+            going = stream.Commit(got);
+        }
+        if (going && stream.Finish()) {
+            return true;
+        }
     }
-    if (going && stream.Finish()) {
-        return true;
-    }
-    piece = std::string();
     return ParseBreakpointXML(readAll(), list);
 }
 
