@@ -20,7 +20,7 @@ struct KeptElement {
     // The element of the group it followed: an index into the group's known elements in file order
     // (KnownElements), -1 at the start of the group. It is written back right after that one.
     std::int8_t after;
-    std::string text;  // the whole element, from the '<' of its start tag through the end tag's '>'
+    FieldText text;  // the whole element, from the '<' of its start tag through the end tag's '>'
 
     bool operator==(const KeptElement& other) const {
         return group == other.group && after == other.after && text == other.text;

@@ -1,6 +1,8 @@
 #include "breakpoints/breakpoint_xml_stream.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -19,6 +21,13 @@ const NameChars kNameChars;
 
 bool IsNameChar(char c) {
     return kNameChars.is[static_cast<unsigned char>(c)];
+}
+
+// The first of two bytes from p on, or end. Texts between tags are short: a plain loop beats a
+// library call per tag.
+const char* FindByte(const char* p, const char* end, char first, char second) {
+    while (p != end && *p != first && *p != second) ++p;
+    return p;
 }
 
 }  // namespace
@@ -72,10 +81,21 @@ void BreakpointCounter::Feed(std::string_view bytes) {
     for (std::size_t at = joint.find(kEnd); at != std::string::npos; at = joint.find(kEnd, at + 1)) {
         if (at < m_Tail.size()) ++m_Count;
     }
-    // A skipping search: '<' stands every few bytes, so a search that stops at each one is slow.
-    for (auto at = std::search(bytes.begin(), bytes.end(), m_Searcher); at != bytes.end();
-         at = std::search(at + 1, bytes.end(), m_Searcher)) {
-        ++m_Count;
+    // A skipping search (Horspool's): '<' stands every few bytes, so a search that stops at each one
+    // is slow; this one mostly moves on by the tag's length.
+    static const std::array<std::uint8_t, 256> kSkip = [] {
+        std::array<std::uint8_t, 256> skip;
+        skip.fill(static_cast<std::uint8_t>(kEnd.size()));
+        for (std::size_t i = 0; i + 1 < kEnd.size(); ++i) {
+            skip[static_cast<unsigned char>(kEnd[i])] = static_cast<std::uint8_t>(kEnd.size() - 1 - i);
+        }
+        return skip;
+    }();
+    const std::size_t last = kEnd.size() - 1;
+    for (std::size_t at = 0; at + kEnd.size() <= bytes.size();) {
+        char tail = bytes[at + last];
+        if (tail == '>' && std::memcmp(bytes.data() + at, kEnd.data(), last) == 0) ++m_Count;
+        at += kSkip[static_cast<unsigned char>(tail)];
     }
     m_Tail += bytes.substr(bytes.size() - std::min(bytes.size(), kEnd.size() - 1));
     if (m_Tail.size() > kEnd.size() - 1) m_Tail.erase(0, m_Tail.size() - (kEnd.size() - 1));
@@ -113,9 +133,7 @@ bool BreakpointXMLStream::Parse() {
     }
     const char* const end = data + size;
     while (!m_RootDone) {
-        // Texts between tags are short: a plain loop beats a library call per tag.
-        const char* at = data + m_Pos;
-        while (at != end && *at != '<') ++at;
+        const char* at = FindByte(data + m_Pos, end, '<', '<');
         if (at == end) {
             m_Pos = size;
             return true;
@@ -123,8 +141,7 @@ bool BreakpointXMLStream::Parse() {
         std::size_t open = static_cast<std::size_t>(at - data);
         // The tag ends at the next '>'; a '<' before it means this is no file the stream can take
         // (the exact reader decides what it holds).
-        const char* close = at + 1;
-        while (close != end && *close != '>' && *close != '<') ++close;
+        const char* close = FindByte(at + 1, end, '>', '<');
         if (close == end) {
             m_Pos = open;  // the tag goes on in the next piece
             return true;
@@ -133,15 +150,17 @@ bool BreakpointXMLStream::Parse() {
         const char* nameStart = at + 1;
         bool endTag = *nameStart == '/';
         if (endTag) ++nameStart;
-        const char* nameEnd = nameStart;
-        while (nameEnd != close && IsNameChar(*nameEnd)) ++nameEnd;
-        std::string_view name(nameStart, static_cast<std::size_t>(nameEnd - nameStart));
-        if (name.empty()) return false;  // comments, declarations, stray characters
         std::size_t closeAt = static_cast<std::size_t>(close - data);
         if (endTag) {
-            if (nameEnd != close) return false;  // only </name> is taken
+            // Only </name> is taken, and only the open element's name: comparing all of it with
+            // that name also rules out any other byte.
+            std::string_view name(nameStart, static_cast<std::size_t>(close - nameStart));
             if (!EndTag(name, open, closeAt + 1)) return false;
         } else {
+            const char* nameEnd = nameStart;
+            while (nameEnd != close && IsNameChar(*nameEnd)) ++nameEnd;
+            std::string_view name(nameStart, static_cast<std::size_t>(nameEnd - nameStart));
+            if (name.empty()) return false;  // comments, declarations, stray characters
             bool selfClosing = close[-1] == '/';
             char after = *nameEnd;
             if (after != '>' && after != ' ' && !(after == '/' && nameEnd + 1 == close)) return false;
@@ -150,6 +169,20 @@ bool BreakpointXMLStream::Parse() {
         m_Pos = closeAt + 1;
     }
     return true;
+}
+
+void BreakpointXMLStream::Keep(KeptElement::Group group, int after, std::string_view text) {
+    std::vector<KeptElement>& kept = m_List.back().Kept;
+    if (kept.empty()) kept.reserve(4);
+    std::size_t slot = static_cast<std::size_t>(after + 1);
+    if (slot >= kMostKnownElements) {
+        kept.push_back({group, static_cast<std::int8_t>(after), FieldText(text)});
+        return;
+    }
+    // An element that stands the same in every breakpoint (<IsTemporary>0</IsTemporary>) is shared.
+    FieldText& previous = m_PreviousKept[static_cast<std::size_t>(group)][slot];
+    if (previous != text) previous = text;
+    kept.push_back({group, static_cast<std::int8_t>(after), previous});
 }
 
 std::size_t BreakpointXMLStream::Push(std::string_view name) {
@@ -188,8 +221,7 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
                 next < known.size() && known[next] == name ? static_cast<int>(next) : KnownElementIndex(group, name);
             if (index < 0) {
                 if (selfClosing) {
-                    m_List.back().Kept.push_back(
-                        {group, static_cast<std::int8_t>(lastKnown), std::string(m_Buffer.get() + start, end - start)});
+                    Keep(group, lastKnown, std::string_view(m_Buffer.get() + start, end - start));
                 } else {
                     m_Stack.push_back({Role::kUnknown, group, lastKnown, start, end, Push(name)});
                 }
@@ -246,8 +278,7 @@ bool BreakpointXMLStream::EndTag(std::string_view name, std::size_t start, std::
             break;
         }
         case Role::kUnknown:
-            m_List.back().Kept.push_back({top.group, static_cast<std::int8_t>(top.index),
-                                          std::string(m_Buffer.get() + top.start, end - top.start)});
+            Keep(top.group, top.index, std::string_view(m_Buffer.get() + top.start, end - top.start));
             break;
         default:
             break;

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +48,8 @@ class BreakpointXMLStream {
     bool StartTag(std::string_view name, std::size_t start, std::size_t end, bool selfClosing);
     bool EndTag(std::string_view name, std::size_t start, std::size_t end);
     void Compact();
+    // Adds an element that no field holds to the last record.
+    void Keep(KeptElement::Group group, int after, std::string_view text);
     // Keeps the name of an element being opened; returns where it starts in m_Names.
     std::size_t Push(std::string_view name);
 
@@ -70,6 +71,8 @@ class BreakpointXMLStream {
     // The last long text read into each field of each group: the next record's text, when equal,
     // shares its block (file names, language and algorithm identifiers repeat from one to the next).
     std::array<std::array<FieldText, kMostKnownElements>, 4> m_Previous;
+    // The same for kept elements, by the known element they follow (slot 0: none).
+    std::array<std::array<FieldText, kMostKnownElements>, 4> m_PreviousKept;
 };
 
 // How many breakpoint elements a text holds, as a debugger's or Hitmapper's file writes them; a
@@ -81,7 +84,6 @@ class BreakpointCounter {
 
   private:
     static constexpr std::string_view kEnd = "</Breakpoint>";
-    std::boyer_moore_horspool_searcher<std::string_view::const_iterator> m_Searcher{kEnd.begin(), kEnd.end()};
     std::string m_Tail;
     std::size_t m_Count = 0;
 };
