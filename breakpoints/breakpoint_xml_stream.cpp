@@ -23,11 +23,17 @@ bool IsNameChar(char c) {
     return kNameChars.is[static_cast<unsigned char>(c)];
 }
 
-// The first of two bytes from p on, or end. Texts between tags are short: a plain loop beats a
-// library call per tag.
+// The first of two bytes from p on, or end. Texts between tags are mostly short: a plain loop
+// beats a library call per tag, and the library takes over for long ones.
 const char* FindByte(const char* p, const char* end, char first, char second) {
-    while (p != end && *p != first && *p != second) ++p;
-    return p;
+    for (const char* stop = end - p > 32 ? p + 32 : end; p != stop; ++p) {
+        if (*p == first || *p == second) return p;
+    }
+    if (p == end) return end;
+    const void* a = std::memchr(p, first, static_cast<std::size_t>(end - p));
+    const char* limit = a == nullptr ? end : static_cast<const char*>(a);
+    const void* b = first == second ? nullptr : std::memchr(p, second, static_cast<std::size_t>(limit - p));
+    return b == nullptr ? limit : static_cast<const char*>(b);
 }
 
 }  // namespace
