@@ -221,7 +221,7 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
             Group group = top.role == Role::kBreakpoint ? Group::kBreakpoint : top.group;
             int& lastKnown = m_LastKnown[static_cast<int>(group)];
             // Elements mostly come in the writer's order: the one after the last is tried first.
-            const std::vector<std::string_view>& known = KnownElements(group);
+            const std::vector<std::string_view>& known = *m_Known[static_cast<std::size_t>(group)];
             std::size_t next = static_cast<std::size_t>(lastKnown + 1);
             int index =
                 next < known.size() && known[next] == name ? static_cast<int>(next) : KnownElementIndex(group, name);
@@ -258,7 +258,7 @@ bool BreakpointXMLStream::EndTag(std::string_view name, std::size_t start, std::
     if (m_Stack.empty()) return false;
     Open top = m_Stack.back();
     if (top.nameStart == kNoName) {
-        if (name != KnownElements(top.group)[static_cast<std::size_t>(top.index)]) return false;
+        if (name != (*m_Known[static_cast<std::size_t>(top.group)])[static_cast<std::size_t>(top.index)]) return false;
     } else {
         if (name != std::string_view(m_Names).substr(top.nameStart)) return false;
         m_Names.resize(top.nameStart);
