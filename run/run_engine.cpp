@@ -1,5 +1,6 @@
 #include "run/run_engine.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -73,7 +74,11 @@ struct Slot {
 class PairQueue {
   public:
     PairQueue(const RunPlan& plan, PairComparer& comparer, const std::atomic<bool>& stop)
-        : m_Plan(plan), m_Pairs(plan.pairs), m_Comparer(comparer), m_Stop(stop), m_Slots(plan.pairs.beforeFiles.size()) {}
+        : m_Plan(plan),
+          m_Pairs(plan.pairs),
+          m_Comparer(comparer),
+          m_Stop(stop),
+          m_Slots(plan.pairs.beforeFiles.size()) {}
 
     void StartThreads(unsigned count) {
         m_Running = count;
@@ -88,9 +93,17 @@ class PairQueue {
     }
 
     // Waits for pair index; null when it was never handed out (the run was stopped before it).
+    // It waits for a few pairs after it as well, so that the threads wake it once per batch of pairs
+    // rather than once per pair: a wake-up costs a round trip to the system where threads are
+    // emulated, as many as reading a file does.
     Slot* WaitFor(std::size_t index) {
         std::unique_lock<std::mutex> lock(m_Lock);
-        m_Changed.wait(lock, [&] { return m_Slots[index].done || m_Running == 0; });
+        if (!m_Slots[index].done) {
+            m_WakeFirst = index;
+            m_WakeLast = std::min(index + kBatch, m_Slots.size() - 1);
+            m_Changed.wait(lock, [&] { return (m_Slots[index].done && m_Slots[m_WakeLast].done) || m_Running == 0; });
+            m_WakeFirst = m_WakeLast = kNobody;
+        }
         return m_Slots[index].done ? &m_Slots[index] : nullptr;
     }
 
@@ -109,12 +122,14 @@ class PairQueue {
                 result.failure = error.what();
                 m_GiveUp = true;
             }
+            bool wake;
             {
                 std::lock_guard<std::mutex> guard(m_Lock);
                 result.done = true;
                 m_Slots[index] = std::move(result);
+                wake = index == m_WakeFirst || index == m_WakeLast;
             }
-            m_Changed.notify_all();
+            if (wake) m_Changed.notify_all();
         }
         {
             std::lock_guard<std::mutex> guard(m_Lock);
@@ -140,6 +155,11 @@ class PairQueue {
     std::condition_variable m_Changed;
     std::vector<Slot> m_Slots;
     unsigned m_Running = 0;
+    // The pairs whose end wakes the applying thread (see WaitFor).
+    static constexpr std::size_t kBatch = 16;
+    static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    std::size_t m_WakeFirst = kNobody;
+    std::size_t m_WakeLast = kNobody;
 };
 
 // Joins the comparing threads however the applying loop is left.
@@ -186,10 +206,10 @@ RunOutcome CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunProg
             for (std::size_t input : found->second) inputsOfFile.push_back(plan.inputBreakpoints[input]);
         }
         std::vector<DiffInfo> newRanges = std::move(slot->newBreakpointRanges);
-        outcome.newBreakpoints += UpdateFileBreakpoints({ranges.before, ranges.after, afterFile, relPath,
-                                                         plan.noneFilePath, inputsOfFile, plan.texts, plan.toUtf8,
-                                                         plan.switches.Any() ? &newRanges : nullptr},
-                                                        outcome.breakpoints);
+        outcome.newBreakpoints +=
+            UpdateFileBreakpoints({ranges.before, ranges.after, afterFile, relPath, plan.noneFilePath, inputsOfFile,
+                                   plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
+                                  outcome.breakpoints);
 
         ++outcome.pairsApplied;
         if (!ranges.before.empty() || !ranges.after.empty()) ++outcome.differingPairs;
