@@ -91,8 +91,8 @@ struct Fixture {
     std::vector<BreakpointXMLData> OneByOne(std::size_t count) {
         std::vector<BreakpointXMLData> output;
         for (std::size_t i = 0; i < count; ++i) {
-            PairRanges ranges = comparer.answers.count(pairs.afterFiles[i]) ? comparer.answers[pairs.afterFiles[i]]
-                                                                            : PairRanges();
+            PairRanges ranges =
+                comparer.answers.count(pairs.afterFiles[i]) ? comparer.answers[pairs.afterFiles[i]] : PairRanges();
             std::string relPath;
             MakeRelativePath(sln, pairs.afterFiles[i], relPath);
             UpdateFileBreakpoints(
@@ -153,6 +153,14 @@ TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
     for (unsigned jobs : {1u, 4u}) {
         Fixture fixture(200);
         fixture.comparer.failOn = fixture.pairs.afterFiles[17];
+        // The pairs after it take a moment, as real ones do: otherwise the other threads may hand
+        // out all of them while the failure is still on its way.
+        const std::vector<std::string>& files = fixture.pairs.afterFiles;
+        fixture.comparer.onCompare = [&files](const std::string& afterFile) {
+            if (std::find(files.begin(), files.begin() + 18, afterFile) == files.begin() + 18) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        };
         std::atomic<bool> stop{false};
         NoProgress progress;
         try {
@@ -220,8 +228,15 @@ TEST(CompareAndUpdate, TheSwitchesPlaceNewBreakpointsAndMovedOnesStillMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.switches.codeLinesOnly) + std::to_string(c.switches.onePerBlock));
         int reads = 0;
-        RunPlan plan{fixture.pairs, fixture.sln,    fixture.none, fixture.inputs, fixture.texts, fixture.toUtf8,
-                     2,             c.switches,     [&](const std::string& path) {
+        RunPlan plan{fixture.pairs,
+                     fixture.sln,
+                     fixture.none,
+                     fixture.inputs,
+                     fixture.texts,
+                     fixture.toUtf8,
+                     2,
+                     c.switches,
+                     [&](const std::string& path) {
                          EXPECT_EQ(path, after);
                          ++reads;
                          return text;
