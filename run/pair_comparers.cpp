@@ -27,6 +27,12 @@ namespace {
 }  // namespace
 
 PairRanges BuiltInComparer::Compare(const std::string& beforeFile, const std::string& afterFile) {
+    std::optional<std::string> afterText;
+    return CompareKeepingAfterText(beforeFile, afterFile, afterText);
+}
+
+PairRanges BuiltInComparer::CompareKeepingAfterText(const std::string& beforeFile, const std::string& afterFile,
+                                                    std::optional<std::string>& afterText) {
     std::string before;
     std::string after;
     try {
@@ -36,8 +42,11 @@ PairRanges BuiltInComparer::Compare(const std::string& beforeFile, const std::st
         FailPair(kPairNotRead, beforeFile, afterFile, platform::ErrorText(error));
     }
     if (before == after) return {};
-    return RangesOf(comparer::CompareTexts(before, after, m_Options, comparer::CommentSyntaxForPath(beforeFile),
-                                           comparer::CommentSyntaxForPath(afterFile), platform::Cp932ToUtf8));
+    PairRanges ranges =
+        RangesOf(comparer::CompareTexts(before, after, m_Options, comparer::CommentSyntaxForPath(beforeFile),
+                                        comparer::CommentSyntaxForPath(afterFile), platform::Cp932ToUtf8));
+    afterText = std::move(after);
+    return ranges;
 }
 
 std::array<int, 7> ComparerOptionValues(const comparer::DiffOptions& options) {

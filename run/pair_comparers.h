@@ -15,6 +15,9 @@ class BuiltInComparer : public PairComparer {
     explicit BuiltInComparer(const comparer::DiffOptions& options) : m_Options(options) {}
     // Two files with the same bytes are not compared. A file that cannot be read fails the pair.
     PairRanges Compare(const std::string& beforeFile, const std::string& afterFile) override;
+    // Gives the after file's bytes when the files differ.
+    PairRanges CompareKeepingAfterText(const std::string& beforeFile, const std::string& afterFile,
+                                       std::optional<std::string>& afterText) override;
 
   private:
     comparer::DiffOptions m_Options;

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -115,8 +116,16 @@ class PairQueue {
             if (index >= m_Slots.size()) break;
             Slot result;
             try {
-                result.ranges = m_Comparer.Compare(m_Pairs.beforeFiles[index], m_Pairs.afterFiles[index]);
-                if (m_Plan.switches.Any()) result.newBreakpointRanges = NewRanges(index, result.ranges);
+                if (m_Plan.switches.codeLinesOnly) {
+                    std::optional<std::string> afterText;
+                    result.ranges = m_Comparer.CompareKeepingAfterText(m_Pairs.beforeFiles[index],
+                                                                       m_Pairs.afterFiles[index], afterText);
+                    result.newBreakpointRanges = NewRanges(index, result.ranges, afterText);
+                } else {
+                    result.ranges = m_Comparer.Compare(m_Pairs.beforeFiles[index], m_Pairs.afterFiles[index]);
+                    std::optional<std::string> none;
+                    if (m_Plan.switches.Any()) result.newBreakpointRanges = NewRanges(index, result.ranges, none);
+                }
             } catch (const std::exception& error) {
                 result.failed = true;
                 result.failure = error.what();
@@ -138,9 +147,12 @@ class PairQueue {
         m_Changed.notify_all();
     }
 
-    std::vector<DiffInfo> NewRanges(std::size_t index, const PairRanges& ranges) {
+    // afterText: the after file's bytes when the comparer gave them; otherwise they are read.
+    std::vector<DiffInfo> NewRanges(std::size_t index, const PairRanges& ranges,
+                                    std::optional<std::string>& afterText) {
+        ReadText given = [&afterText](const std::string&) { return std::move(*afterText); };
         return NewBreakpointRangesOf(m_Pairs.afterFiles[index], m_Plan.noneFilePath, ranges.after, m_Plan.switches,
-                                     m_Plan.readText);
+                                     afterText ? given : m_Plan.readText);
     }
 
     const RunPlan& m_Plan;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,6 +41,12 @@ class PairComparer {
     virtual ~PairComparer() = default;
     // Throws PairFailure when the pair cannot be compared.
     virtual PairRanges Compare(const std::string& beforeFile, const std::string& afterFile) = 0;
+    // The same, also giving the after file's bytes when the comparison read them anyway (left
+    // empty otherwise), so that they need not be read again to find its code lines.
+    virtual PairRanges CompareKeepingAfterText(const std::string& beforeFile, const std::string& afterFile,
+                                               std::optional<std::string>& /*afterText*/) {
+        return Compare(beforeFile, afterFile);
+    }
 };
 
 // What a run reports while it compares. Called on the thread that runs CompareAndUpdate.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -22,6 +23,8 @@ class TableComparer : public PairComparer {
     std::string failOn;
     std::function<void(const std::string&)> onCompare;
     std::size_t calls = 0;
+    // After files whose bytes the comparison gives, as one that read them does.
+    std::map<std::string, std::string> afterTexts;
 
     PairRanges Compare(const std::string&, const std::string& afterFile) override {
         {
@@ -33,6 +36,13 @@ class TableComparer : public PairComparer {
         if (afterFile == failOn) throw PairFailure("cannot compare " + afterFile);
         auto found = answers.find(afterFile);
         return found == answers.end() ? PairRanges() : found->second;
+    }
+
+    PairRanges CompareKeepingAfterText(const std::string& beforeFile, const std::string& afterFile,
+                                       std::optional<std::string>& afterText) override {
+        auto text = afterTexts.find(afterFile);
+        if (text != afterTexts.end()) afterText = text->second;
+        return Compare(beforeFile, afterFile);
     }
 
   private:
@@ -246,4 +256,37 @@ TEST(CompareAndUpdate, TheSwitchesPlaceNewBreakpointsAndMovedOnesStillMove) {
         EXPECT_EQ(outcome.newBreakpoints, c.newCount);
         EXPECT_EQ(reads, c.switches.codeLinesOnly ? 1 : 0);
     }
+}
+
+// An after file whose bytes the comparison already read is not read again for its code lines.
+TEST(CompareAndUpdate, CodeLinesComeFromTheTextTheComparisonRead) {
+    Fixture fixture(2);
+    const std::string read = fixture.pairs.afterFiles[0];
+    const std::string given = fixture.pairs.afterFiles[1];
+    for (const std::string& after : {read, given}) fixture.comparer.answers[after] = {{{0, 2}}, {{0, 3}}};
+    const std::string text = "{\n// c\nx();\n\nint a;\n";
+    fixture.comparer.afterTexts[given] = text;
+    std::vector<std::string> reads;
+    std::mutex readsLock;
+    RunPlan plan{fixture.pairs,
+                 fixture.sln,
+                 fixture.none,
+                 fixture.inputs,
+                 fixture.texts,
+                 fixture.toUtf8,
+                 2,
+                 BreakpointSwitches{true, false},
+                 [&](const std::string& path) {
+                     std::lock_guard<std::mutex> guard(readsLock);
+                     reads.push_back(path);
+                     return text;
+                 }};
+    std::atomic<bool> stop{false};
+    NoProgress progress;
+    RunOutcome outcome = CompareAndUpdate(plan, fixture.comparer, progress, stop);
+    EXPECT_EQ(reads, std::vector<std::string>{read});
+    // Both files alike: a new breakpoint on their one changed code line, x();, and their input
+    // breakpoint moved down a line.
+    EXPECT_EQ(Lines(outcome.breakpoints),
+              (std::vector<std::string>{".\\f0.cpp:2:L", ".\\f0.cpp:13:", ".\\f1.cpp:2:L", ".\\f1.cpp:13:"}));
 }
