@@ -97,6 +97,14 @@ struct Fixture {
         return CompareAndUpdate(plan, comparer, progress, stop);
     }
 
+    // A run on two threads with the switches; readText reads the after files.
+    RunOutcome RunWith(const BreakpointSwitches& switches, const ReadText& readText) {
+        RunPlan plan{pairs, sln, none, inputs, texts, toUtf8, 2, switches, readText};
+        std::atomic<bool> stop{false};
+        NoProgress progress;
+        return CompareAndUpdate(plan, comparer, progress, stop);
+    }
+
     // What applying the pairs one after the other, each against every input record, gives.
     std::vector<BreakpointXMLData> OneByOne(std::size_t count) {
         std::vector<BreakpointXMLData> output;
@@ -221,8 +229,6 @@ TEST(CompareAndUpdate, TheSwitchesPlaceNewBreakpointsAndMovedOnesStillMove) {
     fixture.comparer.answers[after] = {{{0, 2}}, {{0, 3}}};
     fixture.inputs = {Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 2)};
     std::string text = "{\n// c\nx();\n\nint a;\n";
-    std::atomic<bool> stop{false};
-    NoProgress progress;
     struct Case {
         BreakpointSwitches switches;
         std::vector<std::string> expected;
@@ -238,20 +244,11 @@ TEST(CompareAndUpdate, TheSwitchesPlaceNewBreakpointsAndMovedOnesStillMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.switches.codeLinesOnly) + std::to_string(c.switches.onePerBlock));
         int reads = 0;
-        RunPlan plan{fixture.pairs,
-                     fixture.sln,
-                     fixture.none,
-                     fixture.inputs,
-                     fixture.texts,
-                     fixture.toUtf8,
-                     2,
-                     c.switches,
-                     [&](const std::string& path) {
-                         EXPECT_EQ(path, after);
-                         ++reads;
-                         return text;
-                     }};
-        RunOutcome outcome = CompareAndUpdate(plan, fixture.comparer, progress, stop);
+        RunOutcome outcome = fixture.RunWith(c.switches, [&](const std::string& path) {
+            EXPECT_EQ(path, after);
+            ++reads;
+            return text;
+        });
         EXPECT_EQ(Lines(outcome.breakpoints), c.expected);
         EXPECT_EQ(outcome.newBreakpoints, c.newCount);
         EXPECT_EQ(reads, c.switches.codeLinesOnly ? 1 : 0);
@@ -268,22 +265,11 @@ TEST(CompareAndUpdate, CodeLinesComeFromTheTextTheComparisonRead) {
     fixture.comparer.afterTexts[given] = text;
     std::vector<std::string> reads;
     std::mutex readsLock;
-    RunPlan plan{fixture.pairs,
-                 fixture.sln,
-                 fixture.none,
-                 fixture.inputs,
-                 fixture.texts,
-                 fixture.toUtf8,
-                 2,
-                 BreakpointSwitches{true, false},
-                 [&](const std::string& path) {
-                     std::lock_guard<std::mutex> guard(readsLock);
-                     reads.push_back(path);
-                     return text;
-                 }};
-    std::atomic<bool> stop{false};
-    NoProgress progress;
-    RunOutcome outcome = CompareAndUpdate(plan, fixture.comparer, progress, stop);
+    RunOutcome outcome = fixture.RunWith(BreakpointSwitches{true, false}, [&](const std::string& path) {
+        std::lock_guard<std::mutex> guard(readsLock);
+        reads.push_back(path);
+        return text;
+    });
     EXPECT_EQ(reads, std::vector<std::string>{read});
     // Both files alike: a new breakpoint on their one changed code line, x();, and their input
     // breakpoint moved down a line.
