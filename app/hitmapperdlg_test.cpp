@@ -489,3 +489,92 @@ TEST_F(MainDialogTest, TheLaterControlsGoThroughTheSettingsFileAndBack) {
     for (int id : {1028, 1030}) EXPECT_FALSE(again.IsChecked(id)) << id;
     EXPECT_EQ(again.ItemText(IDC_MAIN_FILES), "*.cpp");
 }
+
+namespace {
+
+// How much of a control's client width its text may take: a check box or radio button gives part
+// of it to its box, a push button to its frame, a group box to the line on either side of its title.
+int TextRoom(HWND control) {
+    RECT client;
+    GetClientRect(control, &client);
+    int width = client.right - client.left;
+    char kind[64] = {};
+    GetClassNameA(control, kind, sizeof kind);
+    if (lstrcmpiA(kind, "Button") != 0) return width;
+    switch (GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return width - GetSystemMetrics(SM_CXMENUCHECK) - 4;
+        case BS_GROUPBOX:
+            return width - 16;
+        default:
+            return width - 2 * GetSystemMetrics(SM_CXEDGE) - 2;
+    }
+}
+
+bool HoldsText(HWND control) {
+    char kind[64] = {};
+    GetClassNameA(control, kind, sizeof kind);
+    LONG style = GetWindowLongA(control, GWL_STYLE);
+    if (lstrcmpiA(kind, "Static") == 0)
+        return (style & SS_TYPEMASK) <= SS_RIGHT || (style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP;
+    return lstrcmpiA(kind, "Button") == 0;
+}
+
+// The text's extent in the control's own font, in pixels.
+SIZE TextExtent(HWND control, const std::string& text) {
+    HDC dc = GetDC(control);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.data(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(control, dc);
+    return size;
+}
+
+// Every text control of the window whose text does not fit, with the texts it is also given while
+// the program runs.
+std::vector<std::string> TextsCut(HWND window, const std::vector<std::pair<int, std::string>>& laterTexts) {
+    std::vector<std::string> cut;
+    auto check = [&](HWND control, const std::string& text) {
+        if (text.empty()) return;
+        SIZE size = TextExtent(control, text);
+        int room = TextRoom(control);
+        if (size.cx > room) {
+            cut.push_back(text + " (id " + std::to_string(GetDlgCtrlID(control)) + "): " + std::to_string(size.cx) +
+                          " px in " + std::to_string(room) + " px");
+        }
+    };
+    int texts = 0;
+    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!HoldsText(child)) continue;
+        check(child, testing_support::WindowText(child));
+        ++texts;
+    }
+    for (const auto& [id, text] : laterTexts) check(GetDlgItem(window, id), text);
+    EXPECT_GT(texts, 0);
+    return cut;
+}
+
+}  // namespace
+
+// Under the test prefix's fonts, every label, check box and button shows its whole text.
+TEST_F(MainDialogTest, EveryTextFitsItsControl) {
+    CHitmapperDlg dialog;
+    Open(dialog);
+    std::vector<std::string> cut = TextsCut(dialog.Handle(), {});
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+
+    StatusDialog& status = dialog.m_StatusDialog;
+    ASSERT_TRUE(status.Create(dialog.Handle()));
+    cut = TextsCut(status.Handle(), {{IDC_STATUS_TEXT, "現在の進捗：12345／12345"},
+                                     {IDC_STATUS_TEXT, "比較の完了待ち：12345／12345"},
+                                     {IDC_STATUS_ABORT, "今すぐ停止"}});
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    status.DestroyWindow();
+}

@@ -9,7 +9,7 @@ packages=(
     wine wine64
     xvfb xauth x11-apps imagemagick
     locales
-    fonts-ipafont-gothic
+    fonts-horai-umefont fonts-wine
     googletest libbenchmark-dev libcli11-dev
     clang libclang-rt-14-dev
     git bc python3
