@@ -2,7 +2,11 @@
 // Part of app_tests, which owns the files beside the executables (NoneFile.dat).
 #include <windows.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "analysis/source_tree_pairing.h"
+#include "hitmapper_version.h"
 #include "platform/file_system.h"
 #include "run/comparer_command.h"
 #include "run/ui_texts.h"
@@ -86,6 +90,36 @@ TEST_F(CommandLineTest, HelpPrintsTheUsage) {
     EXPECT_EQ(result.exitCode, 0u);
     EXPECT_EQ(result.out.rfind("usage: HitmapperCmd.exe --before DIR --after DIR --output FILE", 0), 0u) << result.out;
     EXPECT_EQ(result.err, "");
+}
+
+// The build's one version number, as Explorer's Properties show it for each program and as
+// --version prints it.
+TEST_F(CommandLineTest, EveryProgramCarriesTheBuildsVersion) {
+    testing_support::ProgramResult result = Run({"--version"});
+    EXPECT_EQ(result.exitCode, 0u);
+    EXPECT_EQ(result.out, std::string("HitmapperCmd ") + kHitmapperVersion + "\r\n");
+    for (const char* program : {"Hitmapper.exe", "HitmapperCmd.exe", "DuomatchU_Tool.exe"}) {
+        SCOPED_TRACE(program);
+        std::string path = platform::ExecutableFolder() + program;
+        DWORD ignored = 0;
+        DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+        ASSERT_NE(size, 0u);
+        std::vector<char> info(size);
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+        char* text = nullptr;
+        UINT length = 0;
+        for (const char* field : {"FileVersion", "ProductVersion"}) {
+            std::string query = std::string("\\StringFileInfo\\041104B0\\") + field;
+            ASSERT_TRUE(VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&text), &length)) << field;
+            EXPECT_STREQ(text, kHitmapperVersion) << field;
+        }
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%u.%u.%u", HIWORD(fixed->dwFileVersionMS),
+                      LOWORD(fixed->dwFileVersionMS), HIWORD(fixed->dwFileVersionLS));
+        EXPECT_STREQ(numbers, kHitmapperVersion);
+    }
 }
 
 TEST_F(CommandLineTest, RefusalsAndFailuresHaveTheirExitCodesAndOneLine) {

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <map>
+#include <utility>
 
 const char kUsage[] =
     "usage: HitmapperCmd.exe --before DIR --after DIR --output FILE [--sln DIR] [--input FILE] [--label TEXT]\n"
@@ -11,6 +12,7 @@ const char kUsage[] =
     "  [--breakpoint-version T] [--text-position-version T] [--checksum-version T] [--address-location-version T]\n"
     "  [--comparer builtin|external] [--jobs N]\n"
     "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS] [--ignore-code-page]\n"
+    "       HitmapperCmd.exe --help | --version\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
     "input file's breakpoints moved along with the edits.\n"
@@ -39,6 +41,39 @@ CLI::Option* AddText(CLI::App& app, const std::string& name, std::string& value)
     return app.add_option(name, value)->expected(1)->allow_extra_args(false);
 }
 
+// An argument that takes one of a few words. Checked after the parse, so that a wrong word is
+// named with the words it could have been.
+template <typename Value>
+struct Choice {
+    std::string name;
+    std::vector<std::pair<std::string, Value>> words;
+    Value* target;
+    std::string given;
+    CLI::Option* option = nullptr;
+
+    // False, with the message, when a word was given that is none of the choices.
+    bool Apply(std::string& message) const {
+        if (option->count() == 0) return true;
+        for (const auto& [word, value] : words) {
+            if (word == given) {
+                *target = value;
+                return true;
+            }
+        }
+        std::string list;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i].first;
+        }
+        message = name + " takes " + list + ", not \"" + given + "\"";
+        return false;
+    }
+};
+
+template <typename Value>
+Choice<Value> MakeChoice(std::string name, std::vector<std::pair<std::string, Value>> words, Value& target) {
+    return Choice<Value>{std::move(name), std::move(words), &target, std::string(), nullptr};
+}
+
 }  // namespace
 
 ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments, RunRequest& request,
@@ -47,6 +82,8 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
     app.set_help_flag();
     bool help = false;
     app.add_flag("--help", help);
+    bool version = false;
+    app.add_flag("--version", version);
 
     request = RunRequest();
     request.texts.breakpointVersion = "15";
@@ -67,25 +104,30 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
     AddText(app, "--address-location-version", request.texts.addressLocationVersion);
 
     comparer::DiffOptions& options = request.options;
-    std::map<std::string, comparer::Whitespace> whitespace{{"compare", comparer::Whitespace::kCompare},
-                                                           {"ignore-changes", comparer::Whitespace::kIgnoreChange},
-                                                           {"ignore-all", comparer::Whitespace::kIgnoreAll}};
-    app.add_option("--whitespace", options.whitespace)->transform(CLI::CheckedTransformer(whitespace));
+    auto whitespace = MakeChoice<comparer::Whitespace>("--whitespace",
+                                                       {{"compare", comparer::Whitespace::kCompare},
+                                                        {"ignore-changes", comparer::Whitespace::kIgnoreChange},
+                                                        {"ignore-all", comparer::Whitespace::kIgnoreAll}},
+                                                       options.whitespace);
+    whitespace.option = AddText(app, "--whitespace", whitespace.given);
     app.add_flag("--ignore-case", options.ignoreCase);
     app.add_flag("--ignore-blank-lines", options.ignoreBlankLines);
     app.add_flag("--ignore-eol", options.ignoreEol);
     app.add_flag("--ignore-comments", options.ignoreComments);
     app.add_flag("--ignore-code-page", options.ignoreCodePage);
-    std::map<std::string, comparer::Algorithm> algorithms{{"default", comparer::Algorithm::kDefault},
-                                                          {"minimal", comparer::Algorithm::kMinimal},
-                                                          {"patience", comparer::Algorithm::kPatience},
-                                                          {"histogram", comparer::Algorithm::kHistogram}};
-    app.add_option("--algorithm", options.algorithm)->transform(CLI::CheckedTransformer(algorithms));
+    auto algorithm = MakeChoice<comparer::Algorithm>("--algorithm",
+                                                     {{"default", comparer::Algorithm::kDefault},
+                                                      {"minimal", comparer::Algorithm::kMinimal},
+                                                      {"patience", comparer::Algorithm::kPatience},
+                                                      {"histogram", comparer::Algorithm::kHistogram}},
+                                                     options.algorithm);
+    algorithm.option = AddText(app, "--algorithm", algorithm.given);
     app.add_flag("--indent-heuristic", options.indentHeuristic);
-    std::map<std::string, ComparisonMode> modes{{"builtin", ComparisonMode::kBuiltIn},
-                                                {"external", ComparisonMode::kExternal}};
-    app.add_option("--comparer", request.mode)->transform(CLI::CheckedTransformer(modes));
-    app.add_option("--jobs", request.jobs)->check(CLI::Range(1u, 1024u));
+    auto mode = MakeChoice<ComparisonMode>(
+        "--comparer", {{"builtin", ComparisonMode::kBuiltIn}, {"external", ComparisonMode::kExternal}}, request.mode);
+    mode.option = AddText(app, "--comparer", mode.given);
+    std::string jobs;
+    CLI::Option* jobsOption = AddText(app, "--jobs", jobs);
     app.add_flag("--code-lines-only", request.switches.codeLinesOnly);
     app.add_flag("--one-per-block", request.switches.onePerBlock);
     AddText(app, "--files", request.files);
@@ -95,6 +137,7 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     for (const std::string& argument : arguments) {
         if (argument == "--help") return ArgumentsResult::kHelp;
+        if (argument == "--version") return ArgumentsResult::kVersion;
     }
     try {
         app.parse(reversed);
@@ -102,5 +145,17 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
         message = error.what();
         return ArgumentsResult::kBad;
     }
-    return help ? ArgumentsResult::kHelp : ArgumentsResult::kRun;
+    if (!whitespace.Apply(message) || !algorithm.Apply(message) || !mode.Apply(message)) return ArgumentsResult::kBad;
+    if (jobsOption->count() != 0) {
+        // A whole number, without sign or anything after it.
+        unsigned long value = 0;
+        bool digits = !jobs.empty() && jobs.size() <= 4 && jobs.find_first_not_of("0123456789") == std::string::npos;
+        if (digits) value = std::stoul(jobs);
+        if (!digits || value < 1 || value > 1024) {
+            message = "--jobs takes a number from 1 to 1024, not \"" + jobs + "\"";
+            return ArgumentsResult::kBad;
+        }
+        request.jobs = static_cast<unsigned>(value);
+    }
+    return help ? ArgumentsResult::kHelp : version ? ArgumentsResult::kVersion : ArgumentsResult::kRun;
 }

@@ -12,7 +12,8 @@ extern const char kUsage[];
 
 enum class ArgumentsResult {
     kRun,   // request holds the run
-    kHelp,  // print the usage
+    kHelp,     // print the usage
+    kVersion,  // print the version
     kBad,   // message says what is wrong
 };
 

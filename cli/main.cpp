@@ -15,6 +15,7 @@
 #include "analysis/source_tree_listing.h"
 #include "breakpoints/breakpoint_file.h"
 #include "cli/command_arguments.h"
+#include "hitmapper_version.h"
 #include "platform/arguments.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -102,6 +103,9 @@ int Run(const std::vector<std::string>& arguments) {
         case ArgumentsResult::kHelp:
             std::fputs(kUsage, stdout);
             return kExitWritten;
+        case ArgumentsResult::kVersion:
+            std::printf("HitmapperCmd %s\n", kHitmapperVersion);
+            return kExitWritten;
         case ArgumentsResult::kBad:
             PrintError(message + " (--help shows the usage)");
             return kExitRefused;
@@ -128,13 +132,19 @@ int Run(const std::vector<std::string>& arguments) {
     if (request.mode == ComparisonMode::kBuiltIn) {
         comparer = std::make_unique<BuiltInComparer>(request.options);
     } else {
-        comparer = std::make_unique<ExternalComparer>(request.comparerPath, ComparerOptionValues(request.options), g_Stop,
-                                                      request.options.ignoreCodePage);
+        comparer = std::make_unique<ExternalComparer>(request.comparerPath, ComparerOptionValues(request.options),
+                                                      g_Stop, request.options.ignoreCodePage);
     }
-    std::string noneFile = GetNoneFilePath();
+    const std::string& noneFile = inputs.noneFilePath;
     TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
-    RunPlan plan{inputs.pairs,  request.slnFolder, noneFile,         inputs.inputBreakpoints,
-                 request.texts, toUtf8,            request.jobs,     request.switches,
+    RunPlan plan{inputs.pairs,
+                 request.slnFolder,
+                 noneFile,
+                 inputs.inputBreakpoints,
+                 request.texts,
+                 toUtf8,
+                 request.jobs,
+                 request.switches,
                  [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); }};
     ProgressReport progress(start);
     RunOutcome outcome;
@@ -156,7 +166,8 @@ int Run(const std::vector<std::string>& arguments) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
     }
-    std::fprintf(stderr, "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %zu moved) written to %s in %.2f s\n",
+    std::fprintf(stderr,
+                 "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %zu moved) written to %s in %.2f s\n",
                  outcome.pairsApplied, outcome.differingPairs, outcome.breakpoints.size(), outcome.newBreakpoints,
                  outcome.breakpoints.size() - static_cast<std::size_t>(outcome.newBreakpoints),
                  request.outputFile.c_str(), SecondsSince(start));
