@@ -64,6 +64,11 @@ bool ListFilesRecursive(const std::string& folder, const std::string& prefix, st
 }
 
 FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder) {
+    return MakeFilePairs(beforeFolder, afterFolder, GetNoneFilePath());
+}
+
+FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder,
+                        const std::string& noneFilePath) {
     // The two trees are listed at the same time; a failure of the before tree is the one reported
     // when both fail, as when they are listed one after the other.
     std::vector<std::string> fileNames1;
@@ -87,10 +92,12 @@ FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afte
     listed.reserve(fileNames1.size() + fileNames2.size());
     for (const std::string& name : fileNames1) listed.insert(beforeFolder + name);
     for (const std::string& name : fileNames2) listed.insert(afterFolder + name);
-    return PairFiles(beforeFolder, afterFolder, MergeFileLists(fileNames1, fileNames2), GetNoneFilePath(),
+    return PairFiles(beforeFolder, afterFolder, MergeFileLists(fileNames1, fileNames2), noneFilePath,
                      [&](const std::string& path) { return listed.count(path) > 0 || platform::IsFile(path); });
 }
 
 std::string GetNoneFilePath() {
-    return platform::ExecutableFolder() + kNoneFileName;
+    const std::string folder = platform::ExecutableFolder();
+    if (platform::PathExists(folder + kNoneFileName) || platform::CanWriteIn(folder)) return folder + kNoneFileName;
+    return platform::UserDataFolder() + kNoneFileName;
 }

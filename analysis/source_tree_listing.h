@@ -15,9 +15,13 @@ bool ListFilesRecursive(const std::string& folder, const std::string& prefix, st
 
 // The pairs of the two trees. Both folder texts end with a backslash; an empty before folder
 // means there is no before tree, so every after file is paired with NoneFile.dat.
+// noneFilePath stands in for a missing side.
+FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder,
+                        const std::string& noneFilePath);
 FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder);
 
-// The executable's folder followed by "NoneFile.dat".
+// The executable's folder followed by "NoneFile.dat" when the file is there or can be made there;
+// for a program folder the user cannot write, the same name in the user's own folder.
 std::string GetNoneFilePath();
 
 #endif  // HITMAPPER_ANALYSIS_SOURCE_TREE_LISTING_H_

@@ -7,8 +7,13 @@
 
 namespace {
 
-std::string SettingsPath() {
-    return platform::ExecutableFolder() + kSettingsFileName;
+// Beside the program when its folder can be written; otherwise the user's own copy, or, before the
+// user has saved one, the file that came with the program.
+std::string SettingsPathForLoading() {
+    const std::string beside = platform::ExecutableFolder() + kSettingsFileName;
+    if (platform::CanWriteIn(platform::ExecutableFolder())) return beside;
+    const std::string own = platform::UserDataFolder() + kSettingsFileName;
+    return platform::PathExists(own) ? own : beside;
 }
 
 // The edits of the five texts, in file order.
@@ -32,7 +37,7 @@ void CHitmapperDlg::SplitString(std::string text, std::vector<std::string>& list
 void CHitmapperDlg::LoadSettings() {
     std::string content;
     try {
-        platform::File file = platform::File::OpenForReading(SettingsPath());
+        platform::File file = platform::File::OpenForReading(SettingsPathForLoading());
         content = file.ReadAll();
     } catch (const platform::FileError&) {
         // No settings yet (or none readable): the lists start at their first item.
@@ -91,5 +96,6 @@ void CHitmapperDlg::SaveSettings() {
     for (std::size_t i = 0; i < 5; ++i) {
         texts[i] = ItemText(kTextIds[i]);
     }
-    platform::WriteFileReplacing(SettingsPath(), FormatSettings(options, texts, GatherMoreSettings()));
+    platform::WriteFileReplacing(platform::ProgramFilePath(kSettingsFileName),
+                                 FormatSettings(options, texts, GatherMoreSettings()));
 }

@@ -1,8 +1,10 @@
 // Drives Hitmapper.exe as a user would: starts it, fills the dialog, presses the Generate button,
 // waits for the run to end and closes the dialog. Prints how many breakpoints the file holds.
-//   run_example.exe BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only] [--builtin]
-// With --fill-only it leaves the filled dialog open (for a screenshot); --builtin runs with the
-// built-in comparison, which is otherwise switched off.
+//   run_example.exe BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only] [--start-only] [--builtin]
+//                   [--program PATH]
+// With --fill-only it leaves the filled dialog open (for a screenshot), with --start-only it also
+// presses Generate and leaves the run going; --builtin runs with the built-in comparison, which is
+// otherwise switched off; --program starts that Hitmapper.exe instead of the one beside it.
 #include <windows.h>
 
 #include <cstdio>
@@ -61,13 +63,17 @@ int Fail(const std::string& text) {
 int main(int argc, char** argv) {
     if (argc < 7) return Fail("usage: run_example BEFORE AFTER SLN INPUT OUTPUT LABEL [--fill-only] [--builtin]");
     bool fillOnly = false;
+    bool startOnly = false;
     bool builtIn = false;
+    std::string program = platform::ExecutableFolder() + "Hitmapper.exe";
     for (int i = 7; i < argc; ++i) {
-        fillOnly = fillOnly || std::string(argv[i]) == "--fill-only";
-        builtIn = builtIn || std::string(argv[i]) == "--builtin";
+        std::string argument = argv[i];
+        fillOnly = fillOnly || argument == "--fill-only";
+        startOnly = startOnly || argument == "--start-only";
+        builtIn = builtIn || argument == "--builtin";
+        if (argument == "--program" && i + 1 < argc) program = argv[++i];
     }
 
-    std::string program = platform::ExecutableFolder() + "Hitmapper.exe";
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
     QueryPerformanceCounter(&start);
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_MAIN_GENERATE)));
+    if (startOnly) return 0;
     // The run is over when the button is enabled again and no status window is left. Looked at every
     // few milliseconds only: looking costs the system as much as a little of the run itself.
     while (IsWindowEnabled(GetDlgItem(dialog, IDC_MAIN_GENERATE))) Sleep(1);

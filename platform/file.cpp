@@ -67,6 +67,15 @@ File File::OpenForAppending(const std::string& path) {
     return File(path, handle);
 }
 
+File File::OpenOrCreateShared(const std::string& path) {
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ThrowFor(path, GetLastError());
+    }
+    return File(path, handle);
+}
+
 File::File(File&& other) noexcept
     : m_Path(std::move(other.m_Path)), m_Handle(std::exchange(other.m_Handle, INVALID_HANDLE_VALUE)) {}
 
@@ -168,7 +177,11 @@ void WriteFileReplacing(const std::string& path, std::string_view bytes) {
     WriteFileReplacing(path, [&](File& file) { file.Write(bytes); });
 }
 
-void WriteFileReplacing(const std::string& path, const std::function<void(File&)>& write) {
+namespace {
+
+// A new, empty file beside path, for its replacement: its name goes to temporary. Throws FileError
+// naming path when the folder takes no new file.
+void MakeFileBeside(const std::string& path, char (&temporary)[MAX_PATH + 16]) {
     // The folder part ends at the last backslash that is not the second byte of a two-byte character.
     std::size_t folderEnd = 0;
     for (std::size_t i = 0; i < path.size(); ++i) {
@@ -179,10 +192,22 @@ void WriteFileReplacing(const std::string& path, const std::function<void(File&)
         }
     }
     std::string folder = folderEnd == 0 ? std::string(".") : path.substr(0, folderEnd);
-    char temporary[MAX_PATH + 16];
     if (GetTempFileNameA(folder.c_str(), "hm", 0, temporary) == 0) {
         ThrowFor(path, GetLastError());
     }
+}
+
+}  // namespace
+
+void CheckReplaceable(const std::string& path) {
+    char temporary[MAX_PATH + 16];
+    MakeFileBeside(path, temporary);
+    DeleteFileA(temporary);
+}
+
+void WriteFileReplacing(const std::string& path, const std::function<void(File&)>& write) {
+    char temporary[MAX_PATH + 16];
+    MakeFileBeside(path, temporary);
     try {
         File file(temporary,
                   CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -46,6 +46,9 @@ class File {
     // Opens the file for writing at its end, creating it empty when missing; others may not open it
     // meanwhile. Every write goes to the end.
     static File OpenForAppending(const std::string& path);
+    // Opens the file for reading, creating it empty when missing; others may read, write and delete
+    // it meanwhile, so that several programs can do this at once.
+    static File OpenOrCreateShared(const std::string& path);
 
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -85,6 +88,9 @@ class File {
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 // The same with the bytes written by write, piece by piece, to the new file.
 void WriteFileReplacing(const std::string& path, const std::function<void(File&)>& write);
+// Throws the FileError that WriteFileReplacing would throw for a folder where no new file can be
+// made (a folder that does not exist, or cannot be written); leaves nothing behind.
+void CheckReplaceable(const std::string& path);
 
 }  // namespace platform
 

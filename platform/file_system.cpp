@@ -2,9 +2,11 @@
 
 #include <windows.h>
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -133,6 +135,35 @@ std::string ExecutableFolder() {
         }
     }
     return path.substr(0, folderEnd);
+}
+
+bool CanWriteIn(const std::string& folder) {
+    char name[64];
+    std::snprintf(name, sizeof name, "~hitmapper-%lu-%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
+    HANDLE probe = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
+    return true;
+}
+
+std::string UserDataFolder() {
+    char folder[MAX_PATH];
+    if (FAILED(SHGetFolderPathA(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, folder))) {
+        // Without a profile folder the temporary folder is the last place a user can always write.
+        DWORD length = GetTempPathA(sizeof folder, folder);
+        if (length == 0 || length >= sizeof folder) return ExecutableFolder();
+    }
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\') path += '\\';
+    path += "Hitmapper\\";
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+std::string ProgramFilePath(const std::string& name) {
+    std::string beside = ExecutableFolder();
+    return CanWriteIn(beside) ? beside + name : UserDataFolder() + name;
 }
 
 namespace {

@@ -53,6 +53,16 @@ bool SameContent(const std::string& a, const std::string& b, const std::atomic<b
 // The folder of the running executable, ending with a backslash.
 std::string ExecutableFolder();
 
+// True when a new file can be made in the folder (which ends with a backslash); the probe is gone
+// again when this returns.
+bool CanWriteIn(const std::string& folder);
+// The user's own folder for what the programs keep when they cannot keep it beside themselves
+// (%APPDATA%\Hitmapper\), made when missing; ends with a backslash.
+std::string UserDataFolder();
+// Where a file the program keeps beside itself goes: beside the executable when that folder can be
+// written, else in UserDataFolder().
+std::string ProgramFilePath(const std::string& name);
+
 // A text of the ANSI code page as UTF-8.
 std::string AnsiToUtf8(const std::string& ansi);
 // Code page 932 bytes as UTF-8, whatever the ANSI code page.

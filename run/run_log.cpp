@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "run/log_line.h"
 
 namespace {
@@ -75,8 +76,15 @@ class LogWriter {
                 // Closing the file makes the lines visible to every reader; forcing them onto the
                 // disk as well would cost more than half of a long run.
                 platform::File::OpenForAppending(path).Write(lines);
-            } catch (const platform::FileError&) {
-                // The log is a trace for people; a run never fails because of it.
+            } catch (const platform::FileError& error) {
+                // The log is a trace for people; a run never fails because of it. A working folder
+                // the user cannot write (a program folder, say) sends it to the user's own folder.
+                if (error.Code() == ERROR_ACCESS_DENIED || error.Code() == ERROR_WRITE_PROTECT) {
+                    try {
+                        platform::File::OpenForAppending(platform::UserDataFolder() + kLogFileName).Write(lines);
+                    } catch (const platform::FileError&) {
+                    }
+                }
             }
             lock.lock();
             m_Writing = false;

@@ -45,15 +45,14 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
         if (!request.inputFile.empty() && !ReadBreakpointXML(request.inputFile, inputs.inputBreakpoints)) {
             return kInputFileInvalid;
         }
-        std::string noneFile = GetNoneFilePath();
-        if (!platform::PathExists(noneFile)) {
-            platform::File::Create(noneFile).Close();
-        } else if (platform::File::OpenForReading(noneFile).Size() != 0) {
+        // Made empty when missing, in a way that any number of runs may do at once.
+        inputs.noneFilePath = GetNoneFilePath();
+        if (platform::File::OpenOrCreateShared(inputs.noneFilePath).Size() != 0) {
             return kNoneFileName + std::string(kNoneFileChanged);
         }
-        inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder);
+        inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath);
         if (!request.files.empty() || !request.exclude.empty()) {
-            inputs.pairs = SelectPairs(inputs.pairs, request.beforeFolder, request.afterFolder, noneFile,
+            inputs.pairs = SelectPairs(inputs.pairs, request.beforeFolder, request.afterFolder, inputs.noneFilePath,
                                        SplitPatterns(request.files), SplitPatterns(request.exclude));
         }
     } catch (const platform::FolderNotFound& error) {

@@ -45,6 +45,7 @@ std::string CheckRunRequest(RunRequest& request);
 struct RunInputs {
     std::vector<BreakpointXMLData> inputBreakpoints;
     FilePairs pairs;
+    std::string noneFilePath;  // the empty file that stands in for a missing side
 };
 
 // Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees (keeping
