@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Takes docs/main-dialog.png: the main dialog under Wine, filled with the bundled example.
+# Takes docs/main-dialog.png (the main dialog filled with the bundled example) and
+# docs/status-window.png (the same dialog during a run, its status window counting pairs), under
+# Wine in a fresh prefix made by scripts/wine-prefix, as a new user's machine would show them.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
@@ -7,12 +9,37 @@ source "$repo/scripts/lib.sh"
 cmake --build build --target run_example >/dev/null
 
 ensure_display "$@"
+work=$(mktemp -d "${TMPDIR:-/tmp}/screenshot.XXXXXX")
+export HITMAPPER_WINEPREFIX="$work/prefix"
+finish() {
+    WINEPREFIX="$HITMAPPER_WINEPREFIX" wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap finish EXIT
+
+example="$repo/examples"
 scripts/wine-run build/bin/run_example.exe \
-    "$(windows_path "$repo/examples/before")" "$(windows_path "$repo/examples/after")" "$(windows_path "$repo/examples/after")" \
-    "$(windows_path "$repo/examples/breakpoints.xml")" "$(windows_path "$repo/build/example-output/breakpoints.xml")" \
-    "example" --fill-only
+    "$(windows_path "$example/before")" "$(windows_path "$example/after")" "$(windows_path "$example/after")" \
+    "$(windows_path "$example/breakpoints.xml")" "$(windows_path "$repo/build/example-output/breakpoints.xml")" "example" --fill-only
 sleep 2
 import -window Hitmapper "$repo/docs/main-dialog.png"
-# The dialog was left open for the picture; end it with the rest of this prefix's programs.
-WINEPREFIX="${HITMAPPER_WINEPREFIX:-$repo/.wine}" wineserver -k || true
-echo "wrote docs/main-dialog.png"
+WINEPREFIX="$HITMAPPER_WINEPREFIX" wineserver -k || true
+
+# A run long enough to be seen: a few hundred changed files, each compared by the comparer program.
+python3 - "$repo/build/screenshot-trees" <<'PY'
+import os, sys
+root = sys.argv[1]
+for side, text in (("before", "int value = 1;\n"), ("after", "int value = 2;\n")):
+    for i in range(400):
+        folder = os.path.join(root, side, "src")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "unit%03d.cpp" % i), "w") as f:
+            f.write("// unit %d\n" % i + text)
+PY
+scripts/wine-run build/bin/run_example.exe \
+    "$(windows_path "$repo/build/screenshot-trees/before")" "$(windows_path "$repo/build/screenshot-trees/after")" "$(windows_path "$repo/build/screenshot-trees/after")" \
+    "" "$(windows_path "$repo/build/screenshot-trees/breakpoints.xml")" "example" --start-only
+sleep 4
+# The screen where the dialog stands, so that the status window over it is in the picture.
+import -screen -window Hitmapper "$repo/docs/status-window.png"
+echo "wrote docs/main-dialog.png and docs/status-window.png"
