@@ -109,22 +109,29 @@ bool MatchesPattern(std::string_view path, std::string_view pattern) {
     return w == wild.size();
 }
 
-FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, const std::string& afterFolder,
-                      const std::string& noneFilePath, const std::vector<std::string>& include,
-                      const std::vector<std::string>& exclude) {
+bool IsPairSelected(const std::string& beforeFile, const std::string& afterFile, const std::string& beforeFolder,
+                    const std::string& afterFolder, const std::string& noneFilePath,
+                    const std::vector<std::string>& include, const std::vector<std::string>& exclude) {
     auto matchesAny = [](std::string_view path, const std::vector<std::string>& patterns) {
         for (const std::string& pattern : patterns) {
             if (MatchesPattern(path, pattern)) return true;
         }
         return false;
     };
+    bool gone = afterFile == noneFilePath;
+    std::string_view path = gone ? beforeFile : afterFile;
+    const std::string& folder = gone ? beforeFolder : afterFolder;
+    if (path.compare(0, folder.size(), folder) == 0) path.remove_prefix(folder.size());
+    return (include.empty() || matchesAny(path, include)) && !matchesAny(path, exclude);
+}
+
+FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, const std::string& afterFolder,
+                      const std::string& noneFilePath, const std::vector<std::string>& include,
+                      const std::vector<std::string>& exclude) {
     FilePairs selected;
     for (std::size_t i = 0; i < pairs.beforeFiles.size(); ++i) {
-        bool gone = pairs.afterFiles[i] == noneFilePath;
-        std::string_view path = gone ? pairs.beforeFiles[i] : pairs.afterFiles[i];
-        const std::string& folder = gone ? beforeFolder : afterFolder;
-        if (path.compare(0, folder.size(), folder) == 0) path.remove_prefix(folder.size());
-        if ((include.empty() || matchesAny(path, include)) && !matchesAny(path, exclude)) {
+        if (IsPairSelected(pairs.beforeFiles[i], pairs.afterFiles[i], beforeFolder, afterFolder, noneFilePath, include,
+                           exclude)) {
             selected.beforeFiles.push_back(pairs.beforeFiles[i]);
             selected.afterFiles.push_back(pairs.afterFiles[i]);
         }

@@ -50,8 +50,13 @@ std::vector<std::string> SplitPatterns(const std::string& list);
 // letter or a backslash.
 bool MatchesPattern(std::string_view path, std::string_view pattern);
 
-// The pairs whose relative path (below the after folder, or below the before folder for a file
-// that is gone) matches one of include (all, when it is empty) and none of exclude, in their order.
+// True when the pair's relative path (below the after folder, or below the before folder for a
+// file that is gone) matches one of include (any, when it is empty) and none of exclude.
+bool IsPairSelected(const std::string& beforeFile, const std::string& afterFile, const std::string& beforeFolder,
+                    const std::string& afterFolder, const std::string& noneFilePath,
+                    const std::vector<std::string>& include, const std::vector<std::string>& exclude);
+
+// The pairs that IsPairSelected takes, in their order.
 FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, const std::string& afterFolder,
                       const std::string& noneFilePath, const std::vector<std::string>& include,
                       const std::vector<std::string>& exclude);

@@ -3,10 +3,6 @@
 #include "app/resource.h"
 #include "breakpoints/breakpoint_file.h"
 
-bool CHitmapperDlg::ReadBreakpointXML(std::string path, std::vector<BreakpointXMLData>& list) {
-    return ::ReadBreakpointXML(path, list);
-}
-
 // The output path is the edit's text at the moment the run ends.
 void CHitmapperDlg::WriteBreakpointXML(std::vector<BreakpointXMLData> list) {
     ::WriteBreakpointXML(ItemText(IDC_MAIN_OUTPUT_FILE), list);

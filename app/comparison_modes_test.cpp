@@ -10,6 +10,7 @@
 #include "run/comparer_command.h"
 #include "run/pair_comparers.h"
 #include "run/run_engine.h"
+#include "run/run_outputs.h"
 #include "testing/processes.h"
 
 using namespace run_testing;
@@ -216,16 +217,22 @@ TEST_F(ComparisonModesTest, TheModesAgreeOnEveryCombinationOfOptions) {
     // One pair: the Japanese names and the pairs without a partner are the other test's.
     pairs.beforeFiles.push_back(PathOf("old\\src\\a.cpp"));
     pairs.afterFiles.push_back(PathOf("new\\src\\a.cpp"));
-    const std::string sln = Folder();
-    const std::string none = platform::ExecutableFolder() + "NoneFile.dat";
-    const NewBreakpointTexts texts{"15", "1", "4", "0", "L"};
-    const TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
-    const RunPlan plan{pairs, sln, none, inputs, texts, toUtf8, 1};
+    RunPlan plan;
+    plan.pairs = pairs;
+    plan.afterFolder = PathOf("new\\");
+    plan.slnFolder = Folder();
+    plan.noneFilePath = platform::ExecutableFolder() + "NoneFile.dat";
+    plan.inputBreakpoints = inputs;
+    plan.texts = {"15", "1", "4", "0", "L"};
+    plan.toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
     const std::string program = platform::ExecutableFolder() + kComparerFileName;
-    std::atomic<bool> stop{false};
-    class Quiet : public RunProgress {
-        void OnPairDone(std::int32_t, std::int32_t) override {}
-    } quiet;
+    auto breakpointsOf = [&plan](PairComparer& comparer) {
+        BreakpointCollector collector;
+        RunControl control;
+        RunEnd end = CompareAndUpdate(plan, comparer, collector, control);
+        if (end.kind != RunEnd::Kind::kFinished) throw std::runtime_error(end.failure);
+        return collector.TakeBreakpoints();
+    };
 
     // Four combinations at a time, each with its own comparer windows; checked on this thread.
     const std::vector<Combination> all = EveryCombination();
@@ -238,10 +245,10 @@ TEST_F(ComparisonModesTest, TheModesAgreeOnEveryCombinationOfOptions) {
             for (std::size_t i; (i = next++) < all.size();) {
                 try {
                     BuiltInComparer builtIn(all[i].options);
-                    ExternalComparer external(program, ComparerOptionValues(all[i].options), stop);
-                    WriteBreakpointXML(file, CompareAndUpdate(plan, builtIn, quiet, stop).breakpoints);
+                    ExternalComparer external(program, {ComparerOptionValues(all[i].options), false});
+                    WriteBreakpointXML(file, breakpointsOf(builtIn));
                     ours[i] = testing_support::ReadAll(file);
-                    WriteBreakpointXML(file, CompareAndUpdate(plan, external, quiet, stop).breakpoints);
+                    WriteBreakpointXML(file, breakpointsOf(external));
                     theirs[i] = testing_support::ReadAll(file);
                 } catch (const std::exception& error) {
                     theirs[i] = std::string("failed: ") + error.what();  // reported by the check below
@@ -323,7 +330,7 @@ TEST_F(ComparisonModesTest, ClosingDuringABuiltInRunWritesNothingAndKeepsTheMode
     PressGenerate();
     SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(Dialog().m_RunActive);
-    EXPECT_EQ(Dialog().m_BuiltInRun, nullptr);
+    EXPECT_EQ(Dialog().m_Run, nullptr);
     EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
     // The settings were saved with the mode, and a new start shows it again.
     EXPECT_EQ(testing_support::ReadAll(m_Ini),
@@ -424,4 +431,70 @@ TEST_F(ComparisonModesTest, TheCodePageOptionLeavesOnlyRealChangesInEveryFrontEn
     Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("off.xml"));
     ASSERT_TRUE(Generate());
     EXPECT_GE(WrittenBreakpoints("off.xml"), 3u);
+}
+
+// The code lines of a UTF-16 after file are found in the text the comparison saw, line for line:
+// a byte 0x0A inside a character (上 is U+4E0A) starts no line, and a comment is a comment.
+TEST_F(ComparisonModesTest, TheCodeLinesOfAUtf16FileAreItsOwnLinesInEveryFrontEndAndMode) {
+    auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+        return bytes;
+    };
+    // Code page 932: int a = 1; / // 上の行 / int b = 2;
+    WriteBytes("old\\enc.cpp", "int a = 1;\r\n// \x8F\xE3\x82\xCC\x8D\x73\r\nint b = 2;\r\n");
+    // Every line changed: code, a comment holding 上, code, a brace.
+    WriteBytes("new\\enc.cpp", utf16(u"int a = 10;\r\n// \u4E0A\u3092\u898B\u308B\r\nint b = 20;\r\n{\r\n"));
+    std::vector<std::string> written;
+    for (bool builtIn : {false, true}) {
+        std::string output = builtIn ? "builtin.xml" : "external.xml";
+        Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf(output));
+        Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
+        Dialog().SetChecked(IDC_MAIN_IGNORE_CODE_PAGE, true);
+        Dialog().SetChecked(IDC_MAIN_CODE_LINES_ONLY, true);
+        ASSERT_TRUE(Generate());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        written.push_back(ReadAll(output));
+    }
+    for (const char* mode : {"builtin", "external"}) {
+        std::string output = PathOf(std::string("command-") + mode + ".xml");
+        testing_support::ProgramResult result =
+            RunCommand({"--before", PathOf("old"), "--after", PathOf("new"), "--output", output, "--sln", Folder(),
+                        "--whitespace", "ignore-all", "--ignore-code-page", "--code-lines-only", "--comparer", mode});
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        written.push_back(testing_support::ReadAll(output));
+    }
+    for (const std::string& file : written) {
+        std::vector<BreakpointXMLData> records;
+        ASSERT_TRUE(ParseBreakpointXML(file, records));
+        std::vector<std::string> lines;
+        for (const BreakpointXMLData& record : records) lines.push_back(record.TextPosition.startLine);
+        EXPECT_EQ(lines, (std::vector<std::string>{"0", "2"}));
+    }
+}
+
+// The built-in comparison reads the options once: none of them can be changed while it runs.
+TEST_F(ComparisonModesTest, ABuiltInRunDisablesEveryOptionUntilItEnds) {
+    WriteTrees(3);
+    const int options[] = {IDC_MAIN_WHITESPACE,         IDC_MAIN_ALGORITHM,       IDC_MAIN_IGNORE_BLANK_LINES,
+                           IDC_MAIN_IGNORE_CASE,        IDC_MAIN_IGNORE_EOL,      IDC_MAIN_IGNORE_CODE_PAGE,
+                           IDC_MAIN_INDENT_HEURISTIC,   IDC_MAIN_IGNORE_COMMENTS, IDC_MAIN_BUILTIN_COMPARISON,
+                           IDC_MAIN_CODE_LINES_ONLY,    IDC_MAIN_ONE_PER_BLOCK,   IDC_MAIN_FILTER_FILES};
+    for (bool builtIn : {true, false}) {
+        SCOPED_TRACE(builtIn ? "built-in" : "comparer program");
+        Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
+        Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
+        PressGenerate();
+        ASSERT_TRUE(Dialog().m_RunActive);
+        for (int id : options) {
+            bool list = id == IDC_MAIN_WHITESPACE || id == IDC_MAIN_ALGORITHM;
+            // The comparer program reads the lists as each pair is handed out, so they stay.
+            EXPECT_EQ(IsWindowEnabled(Dialog().Item(id)) != FALSE, list && !builtIn) << id;
+        }
+        ASSERT_TRUE(WaitForIdle());
+        for (int id : options) EXPECT_TRUE(IsWindowEnabled(Dialog().Item(id))) << id;
+    }
 }

@@ -2,13 +2,11 @@
 
 #include <exception>
 
-#include "analysis/source_tree_pairing.h"
 #include "app/resource.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "protocol/messages.h"
-#include "run/comparer_command.h"
 #include "run/run_log.h"
 #include "run/run_request.h"
 #include "run/ui_texts.h"
@@ -26,9 +24,16 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     request.switches = {more.codeLinesOnly, more.onePerBlock};
     if (more.filterFiles) request.files = more.files;
     request.exclude = more.exclude;
+    request.options.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
+    const bool builtIn = request.mode == ComparisonMode::kBuiltIn;
     SetItemText(IDC_MAIN_RESULT, "");
 
     EnableInputs(false);
+    // The built-in comparison reads the options once, so nothing may change them during its run.
+    if (builtIn) {
+        EnableItem(IDC_MAIN_WHITESPACE, false);
+        EnableItem(IDC_MAIN_ALGORITHM, false);
+    }
     m_StatusDialog.Create(Handle());
     m_StatusDialog.Show();
     PostAndLog(m_StatusDialog.Handle(), kStatusReset, 0, "->StatusDialog WM_APP + 1");
@@ -44,9 +49,15 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
         if (!(typed.*folder).empty() && request.*folder != typed.*folder) SetItemText(id, request.*folder);
     }
     m_SlnFolder = request.slnFolder;
-    if (problem.empty() && request.mode == ComparisonMode::kExternal && !m_Worker) problem = kWorkerNotStarted;
     if (!problem.empty()) {
         Refuse(problem);
+        return;
+    }
+    // An output file that cannot be written is found now, not after every pair has been compared.
+    try {
+        CheckOutputFile(request.outputFile);
+    } catch (const platform::FileError& error) {
+        RefuseFor(error);
         return;
     }
 
@@ -57,36 +68,45 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
         Refuse(problem);
         return;
     }
-    m_InputBreakpoints = std::move(inputs.inputBreakpoints);
-    m_BeforeFiles = std::move(inputs.pairs.beforeFiles);
-    m_AfterFiles = std::move(inputs.pairs.afterFiles);
-    g_PairCount = static_cast<std::int32_t>(m_BeforeFiles.size());
+    ReadVersionFields();
+    request.texts = {m_BreakpointVersion, m_ChecksumVersion, m_TextPositionVersion, m_AddressLocationVersion,
+                     m_BreakpointLabel};
+    // The comparer program runs one pair at a time, as its replies come to this one window.
+    request.jobs = builtIn ? 0 : 1;
+    RunPlan plan = MakeRunPlan(request, std::move(inputs));
 
-    g_PairIndex = 0;
     m_Abort = false;
-    m_CompletedPair = 0;
     ++m_RunId;
     m_RunActive = true;
-    m_RunStarted = false;
-    PostAndLog(m_StatusDialog.Handle(), kStatusPairCount, static_cast<std::uintptr_t>(g_PairCount),
+    PostAndLog(m_StatusDialog.Handle(), kStatusPairCount, static_cast<std::uintptr_t>(CountPairsToCompare(plan)),
                "->StatusDialog WM_APP + 2");
     m_OutputBreakpoints.clear();
-    m_Switches = request.switches;
-    m_NewBreakpoints = 0;
-    ReadVersionFields();
-    if (request.mode == ComparisonMode::kBuiltIn) {
-        StartBuiltInRun();
+    if (builtIn) {
+        StartRun(std::move(plan), true);
         return;
     }
-    m_Prefetch = std::make_unique<PairPrefetch>(m_BeforeFiles, m_AfterFiles);
+    // The comparer program's run starts when this message comes: whatever a comparer of an earlier
+    // run posted before it has been dropped by then.
+    m_PendingPlan = std::make_unique<RunPlan>(std::move(plan));
     PostAndLog(Handle(), kMainAdvanceRun, kRunStartTag, "->WindowProc WM_APP + 3", static_cast<std::intptr_t>(m_RunId));
+}
+
+void CHitmapperDlg::UndoRunStart() {
+    FlushLog();
+    EnableInputs(true);
+    m_StatusDialog.DestroyWindow();
 }
 
 void CHitmapperDlg::Refuse(const std::string& text) {
     FlushLog();
     platform::ShowMessage(Handle(), text);
-    EnableInputs(true);
-    m_StatusDialog.DestroyWindow();
+    UndoRunStart();
+}
+
+void CHitmapperDlg::RefuseFor(const std::exception& error) {
+    FlushLog();
+    platform::ShowError(Handle(), error);
+    UndoRunStart();
 }
 
 void CHitmapperDlg::ReadVersionFields() {

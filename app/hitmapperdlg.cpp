@@ -7,7 +7,6 @@
 #include "platform/file_system.h"
 #include "protocol/messages.h"
 #include "run/comparer_command.h"
-#include "run/comparer_worker.h"
 #include "run/run_log.h"
 
 static_assert(IDD_MAIN == 102 && IDR_MAINFRAME == 128 && IDD_STATUS == 131, "resource numbers are fixed");
@@ -31,20 +30,32 @@ static_assert(IDC_MAIN_WHITESPACE == kWhitespaceListId, "the comparer asks this 
 CHitmapperDlg* g_pMainDlg = nullptr;
 bool g_FirstPaint = true;
 
-CHitmapperDlg::CHitmapperDlg(HWND)
-    : platform::Dialog(IDD_MAIN), m_StatusDialog(), m_ComparerPath(platform::ExecutableFolder() + kComparerFileName) {
-    m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
-}
-
-// Nothing of a run outlives the dialog: its comparers are ended and the worker and the prefetch
-// have ended before the members they read go away.
-CHitmapperDlg::~CHitmapperDlg() {
-    CancelRun();
-    m_Worker.reset();
-    m_Prefetch.reset();
-    m_BuiltInRun.reset();
-    DestroyWindow();
-    if (g_pMainDlg == this) g_pMainDlg = nullptr;
+// Every message, these included, goes on to the dialog's own handling afterwards.
+LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kMainBeforeRange:
+        case kMainAfterRange:
+        case kMainReplyMark:
+            OnComparerReply(message, wParam, lParam);
+            break;
+        case kMainAdvanceRun:
+            OnAdvanceRun(wParam, lParam);
+            break;
+        case kMainReadOptions:
+            return OnReadOptions();
+        case kMainRunEnded:
+            OnRunEnded(wParam);
+            break;
+        case WM_DROPFILES:
+            OnDropFiles(reinterpret_cast<void*>(wParam));
+            return 0;
+        case WM_CLOSE:
+            OnClose();
+            break;
+        default:
+            break;
+    }
+    return platform::Dialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CHitmapperDlg::OnInitDialog() {
@@ -90,14 +101,6 @@ void CHitmapperDlg::InitialiseAtFirstPaint() {
     SetItemText(IDC_MAIN_ADDRESS_LOCATION_VERSION, "0");
     LoadSettings();
     g_pMainDlg = this;
-    m_Worker = std::make_unique<ComparerWorker>(Handle(), kMainWorkerReport);
-    if (m_Worker->Start()) {
-        m_ThreadId = m_Worker->ThreadId();
-    } else {
-        // Without the worker no run can be done: said once now, and again by every Generate.
-        m_Worker.reset();
-        PostMessageA(Handle(), kMainWorkerFailed, 0, 0);
-    }
     m_Abort = false;
 }
 
@@ -163,6 +166,11 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_ADDRESS_LOCATION_VERSION};
     for (int id : kInputs) {
         EnableItem(id, enable);
+    }
+    // The lists stay as they are when a run starts; a built-in run disables them itself.
+    if (enable) {
+        EnableItem(IDC_MAIN_WHITESPACE, true);
+        EnableItem(IDC_MAIN_ALGORITHM, true);
     }
 }
 

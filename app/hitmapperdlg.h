@@ -1,6 +1,6 @@
-// The main dialog: it owns every list and text of a run. Its members are defined in the folders
-// of their subsystems (run/, analysis/, breakpoints/, app/). Everything runs on the dialog's
-// thread; the worker (run/comparer_worker.h) and the prefetch belong to it and end with it.
+// The main dialog: the user's inputs, the status window, and the adapter that hands a run to the
+// engine (run/run_engine.h) and shows what it reports. Everything here runs on the dialog's thread;
+// the run's threads belong to the run, which ends with the dialog.
 #ifndef HITMAPPER_APP_HITMAPPERDLG_H_
 #define HITMAPPER_APP_HITMAPPERDLG_H_
 
@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/diff_info.h"
 #include "app/settings_file.h"
 #include "app/status_dialog.h"
 #include "breakpoints/breakpoint_xml_data.h"
 #include "comparer/engine/diff_options.h"
 #include "platform/dialog.h"
-#include "platform/process.h"
-#include "run/background_run.h"
-#include "run/comparer_worker.h"
-#include "run/pair_prefetch.h"
+#include "run/run_engine.h"
 
 class CHitmapperDlg : public platform::Dialog {
   public:
@@ -34,9 +30,6 @@ class CHitmapperDlg : public platform::Dialog {
     void OnGenerateBreakpoints();
     void ReadVersionFields();
 
-    std::string GetBeforeFile(std::int32_t index);
-    std::string GetAfterFile(std::int32_t index);
-    bool MakeRelativePath(std::string slnFolder, std::string afterPath, std::string& relPath);
     // The seven options, read from the controls as each pair is handed out: a list gives its
     // position or -1, a check box 1 or 0.
     std::int32_t GetWhitespaceMode();
@@ -50,7 +43,8 @@ class CHitmapperDlg : public platform::Dialog {
     // The seven options as the built-in comparison takes them, read from the controls now.
     comparer::DiffOptions ReadDiffOptions();
 
-    // The 1-based number of the pair whose comparison is under way, 0 when none is.
+    // The 1-based number of the pair whose comparison is under way, 0 when none is (or when the
+    // built-in comparison compares many at once).
     std::int32_t PairUnderWay() const;
     // The user gave up waiting for the pair under way after an abort: its comparer is ended, the
     // run finishes without it and the user is told which pair was left out.
@@ -58,8 +52,8 @@ class CHitmapperDlg : public platform::Dialog {
     // The status window's abort: no pair is handed out any more, the run ends after those under way.
     void AbortRun();
 
-    // Inputs around a run: the sixteen input controls and the comparison mode; the two lists and
-    // 1008 are left alone.
+    // Inputs around a run: the input controls and the comparison mode; the two lists and 1008 are
+    // left alone when disabling, and enabled with the rest.
     void EnableInputs(bool enable);
 
     // Settings file next to the executable (docs/settings-file.md). SaveSettings throws
@@ -71,35 +65,11 @@ class CHitmapperDlg : public platform::Dialog {
     MoreSettings GatherMoreSettings();
     void SplitString(std::string text, std::vector<std::string>& list, std::string delimiter);
 
-    // Breakpoint files.
-    // False when the file is not a breakpoint collection (no complete root element).
-    bool ReadBreakpointXML(std::string path, std::vector<BreakpointXMLData>& list);
+    // Writes the run's breakpoints to the file that edit 1023 names at that moment.
     void WriteBreakpointXML(std::vector<BreakpointXMLData> list);
 
-    // Pairing of the two trees from edits 1010 and 1012; throws std::runtime_error("file not found").
-    void MakeFilePairs();
-    bool ListFilesRecursive(std::string folder, std::string prefix, std::vector<std::string>& list);
-    std::string GetNoneFilePath();
-
-    // The file update of the pair just compared.
-    std::vector<ChangeInfo> MakeChangeInfoList();
-    std::int32_t GetLineShift(const std::vector<ChangeInfo>& changeInfoList, std::int32_t line);
-    std::vector<BreakpointXMLData> ShiftInputBreakpoints(std::string filePath,
-                                                         const std::vector<ChangeInfo>& changeInfoList,
-                                                         const std::vector<BreakpointXMLData>& breakpoints);
-    std::vector<BreakpointXMLData> MakeChangedLineBreakpoints();
-    void AppendBreakpointsOfFile(std::string filePath, std::vector<BreakpointXMLData>& dest,
-                                 const std::vector<BreakpointXMLData>& source);
-    bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list);
-    void UpdateFileBreakpoints();
-
     HICON m_hIcon;
-    std::string m_CurBeforeFile;
-    std::string m_CurAfterFile;
-    std::string m_CurRelPath;
-    std::vector<std::string> m_BeforeFiles;
-    std::vector<std::string> m_AfterFiles;
-    std::vector<BreakpointXMLData> m_InputBreakpoints;
+    // The breakpoints of the last written run, in file order.
     std::vector<BreakpointXMLData> m_OutputBreakpoints;
     std::string m_BreakpointVersion;
     std::string m_ChecksumVersion;
@@ -108,28 +78,16 @@ class CHitmapperDlg : public platform::Dialog {
     std::string m_BreakpointLabel;
     std::string m_SlnFolder;
     StatusDialog m_StatusDialog;
-    DWORD m_ThreadId = 0;
     bool m_Abort = false;
-    // The run's switches for fewer breakpoints, and the new breakpoints written so far.
-    BreakpointSwitches m_Switches;
-    std::int32_t m_NewBreakpoints = 0;
-    std::vector<DiffInfo> m_BeforeDiffRanges;
-    std::vector<DiffInfo> m_AfterDiffRanges;
 
-    // Run state beyond the counters. Every run has its own number; a report or message of another
-    // run is never applied. m_RunStarted: the run's own start message has been handled.
+    // A run under way: its observers and the run itself on its own threads (app/run_adapter.cpp).
+    // Every run has its own number; nothing of another run is ever applied.
+    struct ActiveRun;
+    std::unique_ptr<ActiveRun> m_Run;
     bool m_RunActive = false;
-    bool m_RunStarted = false;
     std::uint32_t m_RunId = 0;
-    std::int32_t m_CompletedPair = 0;
     // The comparer: DuomatchU_Tool.exe in Hitmapper's own folder, never one found by searching.
     std::string m_ComparerPath;
-    // Which pairs of the run hold equal files, found ahead of the worker; it lives as long as its run.
-    std::unique_ptr<PairPrefetch> m_Prefetch;
-    // The worker thread, started at the first paint; null when it could not be started.
-    std::unique_ptr<ComparerWorker> m_Worker;
-    // The run of the built-in comparison (check box 1027), while one goes on.
-    std::unique_ptr<BackgroundRun> m_BuiltInRun;
     // How long after an abort the status window waits before it offers to stop the comparer now.
     unsigned m_StopOfferMilliseconds = 3000;
 
@@ -148,20 +106,14 @@ class CHitmapperDlg : public platform::Dialog {
     void OnDropFiles(void* drop);
     void OnClose();
 
-    // The run coordinator's handlers (dialog's thread).
-    void OnBeforeRange(WPARAM first, LPARAM last);
-    void OnAfterRange(WPARAM first, LPARAM last);
+    // The run's messages (dialog's thread): the start of the run this dialog posted to itself, a
+    // comparer's replies (handed to the run), the options a comparing thread asks for, and the end.
     void OnAdvanceRun(WPARAM wParam, LPARAM lParam);
-    void OnWorkerReport();
-    void OnWorkerFailed();
-    void OnBuiltInRunEnded(WPARAM run);
-    // Hands the loaded run to a thread of its own that compares with the diff engine.
-    void StartBuiltInRun();
-    // The file update of the pair under way, then the next pair or the end of the run.
-    void CompletePair();
-    void Advance();
-    // Makes the next pair current and hands it to the worker.
-    void HandOutNextPair();
+    void OnComparerReply(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnReadOptions();
+    void OnRunEnded(WPARAM run);
+    // Hands the plan to the engine on threads of its own, with the comparer of the chosen mode.
+    void StartRun(RunPlan plan, bool builtIn);
     // Ends the run: writes the output file (unless the run failed), enables the inputs again and
     // closes the status window. A write failure is reported after that. A written file is told in
     // the result line with its count of new and moved breakpoints.
@@ -174,16 +126,18 @@ class CHitmapperDlg : public platform::Dialog {
     void EndRunWithError(const std::string& text);
     // Shows a refused input and undoes what the generate command did to the dialog.
     void Refuse(const std::string& text);
-    // The first paint that is not of the minimised window: defaults, settings, worker.
+    void RefuseFor(const std::exception& error);
+    void UndoRunStart();
+    // The first paint that is not of the minimised window: defaults and settings.
     void InitialiseAtFirstPaint();
+
+    // The plan of an external run, started when the run's own start message comes.
+    std::unique_ptr<RunPlan> m_PendingPlan;
 };
 
-// Set at the first paint; the worker thread and the status dialog reach the dialog through it.
+// Set at the first paint; the status dialog reaches the dialog through it.
 extern CHitmapperDlg* g_pMainDlg;
 // Cleared by the first paint that is not a minimised one.
 extern bool g_FirstPaint;
-// Pairs handed to the comparer so far in the run (the index of the next one), and pairs of the run.
-extern std::int32_t g_PairIndex;
-extern std::int32_t g_PairCount;
 
 #endif  // HITMAPPER_APP_HITMAPPERDLG_H_

@@ -145,7 +145,6 @@ TEST_F(MainDialogTest, FirstStartShowsEveryControlInTemplateOrder) {
     EXPECT_EQ(dialog.Selection(IDC_MAIN_ALGORITHM), 0);
     EXPECT_EQ(dialog.ItemText(IDC_MAIN_ALGORITHM), "default");
     for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1008, 1009}) EXPECT_FALSE(dialog.IsChecked(id)) << id;
-    EXPECT_NE(dialog.m_ThreadId, 0u);
     EXPECT_FALSE(dialog.m_Abort);
 }
 

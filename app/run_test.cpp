@@ -35,12 +35,10 @@ TEST_F(RunTest, ComparesEveryPairAndWritesTheBreakpointFile) {
     EXPECT_EQ(g_StatusTexts, (std::vector<std::string>{"現在の進捗：0／0", "現在の進捗：0／4", "現在の進捗：1／4",
                                                        "現在の進捗：2／4", "現在の進捗：3／4", "現在の進捗：4／4"}));
 
-    // A second run without a restart uses the same worker and writes the file again.
+    // A second run without a restart writes the file again.
     std::string first = ReadAll("out.xml");
     DeleteFileA(PathOf("out.xml").c_str());
-    DWORD worker = Dialog().m_ThreadId;
     ASSERT_TRUE(Generate());
-    EXPECT_EQ(Dialog().m_ThreadId, worker);
     EXPECT_EQ(ReadAll("out.xml"), first);
     EXPECT_EQ(LogTexts().size(), 2 * log.size());
 }
@@ -112,7 +110,6 @@ TEST_F(RunTest, AbortEndsTheRunAfterThePairUnderWay) {
         Release();
         ASSERT_TRUE(WaitForIdle());
         EXPECT_EQ(WrittenBreakpoints("out.xml"), row.breakpoints);
-        EXPECT_EQ(Dialog().m_Prefetch, nullptr);  // nothing of the run reads on
     }
 }
 
@@ -341,19 +338,42 @@ TEST_F(RunTest, AFolderWhoseListingBreaksOffRefusesTheRun) {
     EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
 }
 
-TEST_F(RunTest, AWorkerThatCannotStartIsReportedAndRefusesEveryRun) {
-    platform::faults::FailThreadStarts(true);
-    OpenDialog();
-    platform::faults::FailThreadStarts(false);
-    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+// A run whose thread the system cannot create says so, leaves nothing running and gives the inputs
+// back; the next run goes on as usual.
+TEST_F(RunTest, ARunWhoseThreadCannotStartIsReportedAndUndone) {
+    WriteTrees(3);
+    WriteBytes("out.xml", "previous");
     const std::string text = "比較用のスレッドを開始できませんでした。ブレークポイントを生成できません。";
-    EXPECT_EQ(Messages()[0], text);
-    WriteTrees(1);
-    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    struct Row {
+        const char* name;
+        bool builtIn;
+        int startsBeforeFailing;
+    } rows[] = {
+        {"the comparer program's run: no thread at all", false, 0},
+        {"the comparer program's run: the run's own thread but not its comparing one", false, 1},
+        {"the built-in run: no thread at all", true, 0},
+        {"the built-in run: the run's own thread only", true, 1},
+    };
+    std::size_t seen = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, row.builtIn);
+        Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+        FailRunThreadStartsAfter(row.startsBeforeFailing);
+        bool idle = Generate();
+        FailRunThreadStartsAfter(-1);
+        ASSERT_TRUE(idle);
+        ASSERT_TRUE(PumpUntil([&] { return Messages().size() > seen; }));
+        EXPECT_EQ(Messages()[seen], text);
+        seen = Messages().size();
+        EXPECT_EQ(ReadAll("out.xml"), "previous");
+        EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_WHITESPACE)));
+        EXPECT_EQ(Dialog().m_Run, nullptr);
+    }
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, false);
     ASSERT_TRUE(Generate());
-    ASSERT_TRUE(PumpUntil([&] { return Messages().size() == 2; }));
-    EXPECT_EQ(Messages()[1], text);
-    EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
+    EXPECT_EQ(Messages().size(), seen);
+    EXPECT_EQ(WrittenBreakpoints("out.xml"), 3u);
 }
 
 TEST_F(RunTest, RefusedInputsAreShownAndUndone) {
@@ -459,4 +479,51 @@ TEST_F(RunTest, TheHeuristicAndCodePageBoxesAreClickedLikeTheOtherOptionsAndReac
         std::string command = ReadAll("command.txt");
         EXPECT_EQ(command.substr(command.size() - 15), row.tail) << command;
     }
+}
+
+// A comparer's completion is handled only after everything it posted before it, and a comparer that
+// ends right after posting is not taken for one that ended without completing.
+TEST_F(RunTest, ComparersThatEndAtOnceAfterManyRepliesNeverFailTheRun) {
+    WriteTrees(25);
+    UseStandIn("burst");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate(60000));
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    EXPECT_EQ(WrittenBreakpoints("out.xml"), 25u);
+    EXPECT_EQ(LogTexts().size(), 3u + 2 * 25);
+}
+
+// A pair whose after file cannot be read when its code lines are needed fails with that reason,
+// never as a comparer that ended without completing.
+TEST_F(RunTest, AnAfterFileThatCannotBeReadAfterItsComparisonIsNamed) {
+    WriteTrees(1);
+    UseStandIn("gate");
+    Dialog().SetChecked(IDC_MAIN_CODE_LINES_ONLY, true);
+    WriteBytes("out.xml", "previous");
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    PressGenerate();
+    ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
+    HANDLE locked = CreateFileA(PathOf("new\\f0.cpp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    Release();
+    bool idle = WaitForIdle();
+    CloseHandle(locked);
+    ASSERT_TRUE(idle);
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages()[0].rfind("ファイルを読み取れませんでした。\n修正前：" + PathOf("old\\f0.cpp"), 0), 0u)
+        << Messages()[0];
+    EXPECT_EQ(ReadAll("out.xml"), "previous");
+}
+
+// An output file whose folder does not exist is refused before any comparer is started.
+TEST_F(RunTest, AnOutputFileThatCannotBeWrittenIsRefusedBeforeAnyComparison) {
+    WriteTrees(2);
+    UseStandIn("one");
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("missing\\out.xml"));
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_NE(Messages()[0].find(PathOf("missing\\out.xml")), std::string::npos) << Messages()[0];
+    EXPECT_FALSE(testing_support::FileExists(PathOf("command.txt")));
+    EXPECT_EQ(LogTexts(), std::vector<std::string>{"->StatusDialog WM_APP + 1"});
 }

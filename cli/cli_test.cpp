@@ -3,15 +3,18 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "analysis/source_tree_pairing.h"
 #include "hitmapper_version.h"
 #include "platform/file_system.h"
 #include "run/comparer_command.h"
+#include "run/comparer_stand_in.h"
 #include "run/ui_texts.h"
 #include "testing/processes.h"
 #include "testing/temp_folder.h"
+#include "testing/window_driver.h"
 
 namespace {
 
@@ -213,4 +216,157 @@ TEST_F(CommandLineTest, SwitchesForFewerBreakpointsAndTheirCount) {
         EXPECT_EQ(lines.back().rfind("HitmapperCmd: " + row.counts + " written to ", 0), 0u) << lines.back();
         EXPECT_EQ(ReadAll("out.xml").find("notes.md") != std::string::npos, row.hasMarkdown);
     }
+}
+
+namespace {
+
+// HitmapperCmd.exe copied into a folder of the test's with the comparer stand-in as its comparer, so
+// that its comparer can be made to hold, fail or stay (run/comparer_stand_in.cpp).
+class StandInCommandTest : public CommandLineTest {
+  protected:
+    void SetUp() override {
+        CommandLineTest::SetUp();
+        SetEnvironmentVariableA("HITMAPPER_STAND_IN", nullptr);
+        m_Gate = CreateEventA(nullptr, FALSE, FALSE, kStandInGate);
+        testing_support::MakeFolder(PathOf("bin"));
+        CopyFileA((platform::ExecutableFolder() + "HitmapperCmd.exe").c_str(), PathOf("bin\\HitmapperCmd.exe").c_str(),
+                  FALSE);
+        CopyFileA((platform::ExecutableFolder() + "comparer_stand_in.exe").c_str(),
+                  PathOf("bin\\DuomatchU_Tool.exe").c_str(), FALSE);
+    }
+    void TearDown() override {
+        SetEnvironmentVariableA("HITMAPPER_STAND_IN", nullptr);
+        CloseHandle(m_Gate);
+        CommandLineTest::TearDown();
+    }
+
+    std::string CommandLine(const std::vector<std::string>& arguments) {
+        std::string line = QuoteArgument(PathOf("bin\\HitmapperCmd.exe"));
+        for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
+        return line;
+    }
+    std::unique_ptr<testing_support::RunningProgram> Start(const std::vector<std::string>& arguments) {
+        return std::make_unique<testing_support::RunningProgram>(PathOf("bin\\HitmapperCmd.exe"),
+                                                                 CommandLine(arguments), true);
+    }
+    static int StandIns() { return testing_support::CountDescendantProcesses("DuomatchU_Tool.exe"); }
+
+    HANDLE m_Gate = nullptr;
+};
+
+}  // namespace
+
+// The first Ctrl+C stops the run wherever it is, a comparison under way included, and nothing is
+// written; the second ends the program at once. No comparer is left either way.
+TEST_F(StandInCommandTest, CtrlCStopsTheRunWithoutAnOutputEvenInTheMiddleOfAComparison) {
+    // Minimal on the same 100,000 lines in two different orders would take hours.
+    std::string before, after;
+    for (long long i = 0; i < 100000; ++i) {
+        before += "line " + std::to_string(i * 7919 % 100000) + "\n";
+        after += "line " + std::to_string(i * 104729 % 100000) + "\n";
+    }
+    WriteBytes("big-old\\big.cpp", before);
+    WriteBytes("big-new\\big.cpp", after);
+    const std::string stopped = "HitmapperCmd: stopped before every pair was compared; nothing was written";
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* standIn;
+        int interrupts;
+    } rows[] = {
+        {"built-in, in the middle of a long comparison",
+         {"--before", PathOf("big-old"), "--after", PathOf("big-new"), "--algorithm", "minimal"},
+         "",
+         1},
+        {"the comparer program, while a comparer holds its pair",
+         {"--before", PathOf("old"), "--after", PathOf("new"), "--comparer", "external", "--jobs", "1"},
+         "gate",
+         1},
+        {"the comparer program, twice", {"--before", PathOf("old"), "--after", PathOf("new"), "--comparer", "external"},
+         "hang",
+         2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetEnvironmentVariableA("HITMAPPER_STAND_IN", *row.standIn ? row.standIn : nullptr);
+        std::vector<std::string> arguments = row.arguments;
+        arguments.insert(arguments.end(), {"--output", PathOf("out.xml")});
+        DeleteFileA(PathOf("out.xml").c_str());
+        auto program = Start(arguments);
+        ASSERT_TRUE(program->Started());
+        // Interrupted once the comparing is under way: a comparer is running, or the built-in
+        // comparison, which reads its two files in a few milliseconds and would then compare for
+        // hours, has had three seconds.
+        if (*row.standIn) {
+            ASSERT_TRUE(testing_support::PumpUntil([&] { return StandIns() > 0; }, 60000));
+        } else {
+            testing_support::PumpUntil([] { return false; }, 3000);
+        }
+        for (int i = 0; i < row.interrupts; ++i) ASSERT_TRUE(program->Interrupt());
+        // However long the comparison would still take, the first Ctrl+C ends the program in a moment.
+        testing_support::ProgramResult result = program->Wait(10000);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 2u) << result.err;
+        if (row.interrupts == 1) {
+            std::vector<std::string> lines = ErrLines(result.err);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), stopped);
+        }
+        EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
+        EXPECT_TRUE(testing_support::PumpUntil([] { return StandIns() == 0; }, 5000));
+    }
+}
+
+// A comparer that has posted its completion but stays does not hold its pair: the run goes on and
+// ends it with itself.
+TEST_F(StandInCommandTest, AComparerThatStaysAfterItsCompletionDoesNotHoldTheRun) {
+    for (int i = 0; i < 6; ++i) {
+        WriteBytes("old\\l" + std::to_string(i) + ".cpp", "a\n");
+        WriteBytes("new\\l" + std::to_string(i) + ".cpp", "b\n");
+    }
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN", "linger");
+    // Six comparers that each stay a minute, one at a time: holding each for seconds would not end in time.
+    testing_support::ProgramResult result = testing_support::RunProgram(
+        PathOf("bin\\HitmapperCmd.exe"),
+        CommandLine(Usual({"--comparer", "external", "--jobs", "1"})), 20000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(StandIns(), 0);
+    EXPECT_NE(ReadAll("out.xml").find("l5.cpp"), std::string::npos);
+}
+
+// Runs started at the same moment from one program folder, NoneFile.dat missing, all succeed with
+// the same file.
+TEST_F(StandInCommandTest, TwentyRunsAtOnceFromOneFolderAllSucceed) {
+    DeleteFileA(PathOf("bin\\NoneFile.dat").c_str());
+    std::vector<std::unique_ptr<testing_support::RunningProgram>> programs;
+    for (int i = 0; i < 20; ++i) {
+        programs.push_back(std::make_unique<testing_support::RunningProgram>(
+            PathOf("bin\\HitmapperCmd.exe"),
+            CommandLine({"--before", PathOf("old"), "--after", PathOf("new"), "--output",
+                         PathOf("out" + std::to_string(i) + ".xml")}),
+            false));
+    }
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        testing_support::ProgramResult result = programs[i]->Wait();
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        EXPECT_EQ(ReadAll("out" + std::to_string(i) + ".xml"), ReadAll("out0.xml"));
+    }
+    EXPECT_EQ(ReadAll("bin\\NoneFile.dat"), "");
+}
+
+// An output file whose folder does not exist is refused before any pair is compared, with the
+// message a failed write gives.
+TEST_F(StandInCommandTest, AnOutputFileThatCannotBeWrittenIsRefusedBeforeAnyComparison) {
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
+    testing_support::ProgramResult result = testing_support::RunProgram(
+        PathOf("bin\\HitmapperCmd.exe"), CommandLine({"--before", PathOf("old"), "--after", PathOf("new"), "--output",
+                                                     PathOf("missing\\out.xml"), "--comparer", "external"}));
+    SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", nullptr);
+    EXPECT_EQ(result.exitCode, 2u);
+    std::vector<std::string> lines = ErrLines(result.err);
+    ASSERT_EQ(lines.size(), 1u) << result.err;
+    EXPECT_NE(lines[0].find(PathOf("missing\\out.xml")), std::string::npos) << lines[0];
+    EXPECT_FALSE(testing_support::FileExists(PathOf("command.txt")));
 }

@@ -109,7 +109,10 @@ TEST(CommandArguments, BadArgumentsAreNamed) {
         const char* named;  // a part of the message
     } rows[] = {
         {{}, "--before"},
-        {{"--before", "B", "--after", "A"}, "--output"},
+        // Each required argument left out is named, whichever it is.
+        {{"--after", "A", "--output", "O"}, "--before is required"},
+        {{"--before", "B", "--output", "O"}, "--after is required"},
+        {{"--before", "B", "--after", "A"}, "--output is required"},
         {With({"--whitespace", "some"}), "some"},
         {With({"--algorithm", "fast"}), "fast"},
         {With({"--comparer", "other"}), "other"},

@@ -23,6 +23,7 @@
 #include "run/comparer_command.h"
 #include "run/pair_comparers.h"
 #include "run/run_engine.h"
+#include "run/run_outputs.h"
 #include "run/run_request.h"
 
 namespace {
@@ -31,10 +32,15 @@ constexpr int kExitWritten = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitFailed = 2;
 
-std::atomic<bool> g_Stop{false};
+// The run's control, for the console's Ctrl+C and Ctrl+Break: the first stops the run (no pair is
+// handed out any more, those under way are given up, nothing is written); the second ends the
+// program at once. The comparers it started end with it.
+RunControl g_Control;
+std::atomic<int> g_Interrupts{0};
 
 BOOL WINAPI OnConsoleControl(DWORD) {
-    g_Stop = true;
+    if (g_Interrupts++ > 0) TerminateProcess(GetCurrentProcess(), 2);
+    g_Control.Cancel();
     return TRUE;
 }
 
@@ -56,14 +62,19 @@ double SecondsSince(Clock::time_point start) {
 
 // Progress on standard error: a bar redrawn in place on a console, a line per tenth of the pairs
 // otherwise.
-class ProgressReport : public RunProgress {
+class ProgressReport : public RunObserver {
   public:
     explicit ProgressReport(Clock::time_point start) : m_Start(start) {
         DWORD mode = 0;
         m_Console = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
     }
 
-    void OnPairDone(std::int32_t done, std::int32_t total) override {
+    void OnRunStarted(std::int32_t pairCount, unsigned) override { m_Total = pairCount; }
+    void OnPairDone(const PairRecord& record) override {
+        if (record.Applied()) Draw(++m_Done, m_Total);
+    }
+
+    void Draw(std::int32_t done, std::int32_t total) {
         if (m_Console) {
             Clock::time_point now = Clock::now();
             if (done != total && now - m_LastDrawn < std::chrono::milliseconds(100)) return;
@@ -90,6 +101,8 @@ class ProgressReport : public RunProgress {
 
   private:
     Clock::time_point m_Start;
+    std::int32_t m_Total = 0;
+    std::int32_t m_Done = 0;
     bool m_Console = false;
     Clock::time_point m_LastDrawn;
     int m_LastTenth = -1;
@@ -113,12 +126,17 @@ int Run(const std::vector<std::string>& arguments) {
             break;
     }
     request.comparerPath = platform::ExecutableFolder() + kComparerFileName;
-    if (request.jobs == 0) request.jobs = HardwareThreads();
 
     std::string refusal = CheckRunRequest(request);
     if (!refusal.empty()) {
         PrintError(refusal);
         return kExitRefused;
+    }
+    try {
+        CheckOutputFile(request.outputFile);
+    } catch (const platform::FileError& error) {
+        PrintError(platform::ErrorText(error));
+        return kExitFailed;
     }
     RunInputs inputs;
     bool ioError = false;
@@ -127,50 +145,49 @@ int Run(const std::vector<std::string>& arguments) {
         PrintError(refusal);
         return ioError ? kExitFailed : kExitRefused;
     }
+    RunPlan plan = MakeRunPlan(request, std::move(inputs));
 
     std::unique_ptr<PairComparer> comparer;
     if (request.mode == ComparisonMode::kBuiltIn) {
         comparer = std::make_unique<BuiltInComparer>(request.options);
     } else {
-        comparer = std::make_unique<ExternalComparer>(request.comparerPath, ComparerOptionValues(request.options),
-                                                      g_Stop, request.options.ignoreCodePage);
+        comparer = std::make_unique<ExternalComparer>(
+            request.comparerPath,
+            ExternalComparer::Options{ComparerOptionValues(request.options), request.options.ignoreCodePage});
     }
-    const std::string& noneFile = inputs.noneFilePath;
-    TextToUtf8 toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
-    RunPlan plan{inputs.pairs,
-                 request.slnFolder,
-                 noneFile,
-                 inputs.inputBreakpoints,
-                 request.texts,
-                 toUtf8,
-                 request.jobs,
-                 request.switches,
-                 [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); }};
     ProgressReport progress(start);
-    RunOutcome outcome;
-    try {
-        outcome = CompareAndUpdate(plan, *comparer, progress, g_Stop);
-    } catch (const PairFailure& failure) {
-        progress.EndLine();
-        PrintError(failure.what());
-        return kExitFailed;
+    BreakpointCollector breakpoints;
+    RunTally tally;
+    RunObservers observers{&progress, &breakpoints, &tally};
+    RunEnd end = CompareAndUpdate(plan, *comparer, observers, g_Control);
+    comparer.reset();  // comparers that completed and stayed end with the run
+    switch (end.kind) {
+        case RunEnd::Kind::kFinished:
+            break;
+        case RunEnd::Kind::kFailed:
+            progress.EndLine();
+            PrintError(end.failure);
+            return kExitFailed;
+        case RunEnd::Kind::kStopped:
+        case RunEnd::Kind::kCancelled:
+            progress.EndLine();
+            PrintError("stopped before every pair was compared; nothing was written");
+            return kExitFailed;
     }
-    if (outcome.aborted || g_Stop) {
-        progress.EndLine();
+    if (g_Control.Cancelled()) {
         PrintError("stopped before every pair was compared; nothing was written");
         return kExitFailed;
     }
     try {
-        WriteBreakpointXML(request.outputFile, outcome.breakpoints);
+        WriteBreakpointXML(request.outputFile, breakpoints.Breakpoints());
     } catch (const std::exception& error) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
     }
     std::fprintf(stderr,
-                 "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %zu moved) written to %s in %.2f s\n",
-                 outcome.pairsApplied, outcome.differingPairs, outcome.breakpoints.size(), outcome.newBreakpoints,
-                 outcome.breakpoints.size() - static_cast<std::size_t>(outcome.newBreakpoints),
-                 request.outputFile.c_str(), SecondsSince(start));
+                 "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %d moved) written to %s in %.2f s\n",
+                 tally.pairsApplied, tally.differingPairs, breakpoints.Breakpoints().size(), tally.newBreakpoints,
+                 tally.movedBreakpoints, request.outputFile.c_str(), SecondsSince(start));
     return kExitWritten;
 }
 
@@ -179,6 +196,8 @@ int Run(const std::vector<std::string>& arguments) {
 int main() {
     // No system box for a failure either: a build server has nobody to click it away.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    // Ctrl+C counts even where the program was started in a group of its own, which ignores it.
+    SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     try {
         return Run(platform::CommandLineArguments());

@@ -45,6 +45,27 @@ void Event::Reset() {
     ResetEvent(m_Handle);
 }
 
+namespace {
+
+// Every process this program starts belongs to one job that ends them all when the program ends,
+// however it ends: no comparer outlives its run's program. Null when the system has no job for us.
+HANDLE ChildrenJob() {
+    static HANDLE job = [] {
+        HANDLE created = CreateJobObjectA(nullptr, nullptr);
+        if (created == nullptr) return created;
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+            CloseHandle(created);
+            return HANDLE(nullptr);
+        }
+        return created;
+    }();
+    return job;
+}
+
+}  // namespace
+
 bool Process::StartHidden(const std::string& program, const std::string& commandLine, Process& process,
                           unsigned long& error) {
     STARTUPINFOA startup{};
@@ -54,10 +75,14 @@ bool Process::StartHidden(const std::string& program, const std::string& command
     PROCESS_INFORMATION info{};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                        &startup, &info)) {
         error = GetLastError();
         return false;
     }
+    // In the job before it runs a single instruction, so it cannot start anything outside it either.
+    if (HANDLE job = ChildrenJob()) AssignProcessToJobObject(job, info.hProcess);
+    ResumeThread(info.hThread);
     CloseHandle(info.hThread);
     process = Process();
     process.m_Handle = info.hProcess;

@@ -49,7 +49,8 @@ class Event {
 class Process {
   public:
     // Starts program (a full path; nothing is searched) with the command line, its window hidden.
-    // Returns false and the system's error code when it cannot be started.
+    // Returns false and the system's error code when it cannot be started. The process ends at the
+    // latest with this program.
     static bool StartHidden(const std::string& program, const std::string& commandLine, Process& process,
                             unsigned long& error);
 

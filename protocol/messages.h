@@ -12,21 +12,20 @@ constexpr unsigned kMainAdvanceRun = kAppMessageBase + 3;   // start of a run, o
 // The start of a run carries this in wParam and the run's number in lParam, which tells it apart
 // from a completion that a comparer of an earlier run still posts.
 constexpr unsigned long kRunStartTag = 0x48524E53;
-// From the worker thread: a report is waiting in its mailbox.
-constexpr unsigned kMainWorkerReport = kAppMessageBase + 4;
-// To itself, after the first paint: the worker thread could not be started.
-constexpr unsigned kMainWorkerFailed = kAppMessageBase + 5;
-// From a built-in run's thread: the run has ended; wParam is the run's number.
-constexpr unsigned kMainBuiltInRunEnded = kAppMessageBase + 6;
-
-// To the worker thread.
-constexpr unsigned kWorkerNextPair = kAppMessageBase + 1;
-constexpr unsigned kWorkerQuit = kAppMessageBase + 2;
+// From a run's thread: the run has ended; wParam is the run's number.
+constexpr unsigned kMainRunEnded = kAppMessageBase + 6;
+// From a comparing thread, behind a comparer that has ended: everything it posted has arrived once
+// this has; wParam is the mark.
+constexpr unsigned kMainReplyMark = kAppMessageBase + 7;
+// From a comparing thread, sent: the comparison options as the dialog shows them (lResult packed,
+// app/ reads it back).
+constexpr unsigned kMainReadOptions = kAppMessageBase + 8;
 
 // To the status dialog.
 constexpr unsigned kStatusReset = kAppMessageBase + 1;
-constexpr unsigned kStatusPairCount = kAppMessageBase + 2;    // wParam: pairs of the run
-constexpr unsigned kStatusPairStarted = kAppMessageBase + 3;  // wParam: 1-based number of the pair (built-in: pairs done)
+constexpr unsigned kStatusPairCount = kAppMessageBase + 2;  // wParam: pairs of the run
+constexpr unsigned kStatusPairStarted =
+    kAppMessageBase + 3;  // wParam: 1-based number of the pair (built-in: pairs done)
 constexpr unsigned kStatusDefaultOk = kAppMessageBase + 4;
 
 // Dialog controls the comparer reads through the main dialog's window.

@@ -1,45 +1,28 @@
 #include "run/background_run.h"
 
-#include <exception>
+#include <system_error>
 #include <utility>
 
-class BackgroundRun::Progress : public RunProgress {
-  public:
-    explicit Progress(const OnProgress& onProgress) : m_OnProgress(onProgress) {}
-    void OnPairDone(std::int32_t pairsDone, std::int32_t pairCount) override {
-        if (m_OnProgress) m_OnProgress(pairsDone, pairCount);
+BackgroundRun::BackgroundRun(RunPlan plan, std::unique_ptr<PairComparer> comparer, RunObserver& observer)
+    : m_Plan(std::move(plan)), m_Comparer(std::move(comparer)), m_Observer(observer) {
+    try {
+        m_Thread = StartRunThread([this] { m_End = CompareAndUpdate(m_Plan, *m_Comparer, m_Observer, m_Control); });
+    } catch (const std::system_error&) {
+        // Started() tells the front end; there is nothing to end.
     }
-
-  private:
-    const OnProgress& m_OnProgress;
-};
-
-BackgroundRun::BackgroundRun(BackgroundRunData data, std::unique_ptr<PairComparer> comparer, OnProgress onProgress,
-                             OnEnd onEnd)
-    : m_Data(std::move(data)),
-      m_Comparer(std::move(comparer)),
-      m_OnProgress(std::move(onProgress)),
-      m_OnEnd(std::move(onEnd)),
-      m_Thread([this] { Run(); }) {}
+}
 
 BackgroundRun::~BackgroundRun() {
-    Stop();
+    m_Control.Cancel();
     Wait();
+    // The comparer ends what it still holds (comparers that completed and stayed) with the run.
+    m_Comparer.reset();
 }
 
-void BackgroundRun::Wait() {
-    if (m_Thread.joinable()) m_Thread.join();
-}
-
-void BackgroundRun::Run() {
-    RunPlan plan{m_Data.pairs, m_Data.slnFolder, m_Data.noneFilePath, m_Data.inputBreakpoints, m_Data.texts,
-                 m_Data.toUtf8, m_Data.jobs,     m_Data.switches,     m_Data.readText};
-    Progress progress(m_OnProgress);
-    try {
-        m_Outcome = CompareAndUpdate(plan, *m_Comparer, progress, m_Stop);
-    } catch (const std::exception& error) {
-        m_Failure = error.what();
-        if (m_Failure.empty()) m_Failure = "?";
+const RunEnd& BackgroundRun::Wait() {
+    if (m_Thread.joinable()) {
+        m_Thread.join();
+        m_Ended = true;
     }
-    if (m_OnEnd) m_OnEnd();
+    return m_End;
 }

@@ -8,6 +8,9 @@
 //   linger        completes, then stays for a minute
 //   linger-short  completes, then stays for two seconds
 //   complete-then-fail  completes, then ends with exit code 3
+//   burst         reports the block 300 times, completes and ends at once
+// HITMAPPER_STAND_IN_FILES ("name=mode;name=mode") gives a mode per file: the after file's name, or
+// the before file's when there is no after file; other files take HITMAPPER_STAND_IN's.
 // With HITMAPPER_STAND_IN_RECORD set it appends its command line there.
 #include <windows.h>
 
@@ -27,8 +30,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             std::fclose(file);
         }
     }
-    if (__argc != 11) return 2;
+    if (__argc != 11 && __argc != 12) return 2;
     HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(std::strtoll(__argv[3], nullptr, 10)));
+    if (const char* files = std::getenv("HITMAPPER_STAND_IN_FILES")) {
+        std::string path = __argv[2];
+        if (path.size() >= 12 && path.compare(path.size() - 12, 12, "NoneFile.dat") == 0) path = __argv[1];
+        std::string name = path.substr(path.find_last_of('\\') + 1);
+        std::string list = std::string(";") + files + ";";
+        std::size_t at = list.find(";" + name + "=");
+        if (at != std::string::npos) {
+            std::size_t from = at + name.size() + 2;
+            behaviour = list.substr(from, list.find(';', from) - from);
+        }
+    }
     if (behaviour == "hang") {
         Sleep(60000);
         return 5;
@@ -40,8 +54,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
             CloseHandle(gate);
         }
     }
-    PostMessageA(window, kMainBeforeRange, 0, 0);
-    PostMessageA(window, kMainAfterRange, 0, 0);
+    for (int i = behaviour == "burst" ? 300 : 1; i > 0; --i) {
+        PostMessageA(window, kMainBeforeRange, 0, 0);
+        PostMessageA(window, kMainAfterRange, 0, 0);
+    }
     if (behaviour == "fail") return 3;
     PostMessageA(window, kMainAdvanceRun, 0, 0);
     if (behaviour == "linger") Sleep(60000);

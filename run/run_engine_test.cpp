@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "analysis/line_shifts.h"
+#include "run/run_outputs.h"
 
 namespace {
 
@@ -26,7 +28,8 @@ class TableComparer : public PairComparer {
     // After files whose bytes the comparison gives, as one that read them does.
     std::map<std::string, std::string> afterTexts;
 
-    PairRanges Compare(const std::string&, const std::string& afterFile) override {
+    PairComparison Compare(const PairTask& task, const RunControl&) override {
+        const std::string& afterFile = task.afterFile;
         {
             std::lock_guard<std::mutex> guard(m_Lock);
             ++calls;
@@ -34,15 +37,12 @@ class TableComparer : public PairComparer {
         if (onCompare) onCompare(afterFile);
         std::this_thread::sleep_for(std::chrono::microseconds(Delay()));
         if (afterFile == failOn) throw PairFailure("cannot compare " + afterFile);
+        PairComparison result;
         auto found = answers.find(afterFile);
-        return found == answers.end() ? PairRanges() : found->second;
-    }
-
-    PairRanges CompareKeepingAfterText(const std::string& beforeFile, const std::string& afterFile,
-                                       std::optional<std::string>& afterText) override {
+        if (found != answers.end()) result.ranges = found->second;
         auto text = afterTexts.find(afterFile);
-        if (text != afterTexts.end()) afterText = text->second;
-        return Compare(beforeFile, afterFile);
+        if (text != afterTexts.end()) result.afterText = text->second;
+        return result;
     }
 
   private:
@@ -54,10 +54,20 @@ class TableComparer : public PairComparer {
     std::mt19937 m_Random{7};
 };
 
-class NoProgress : public RunProgress {
+class NoProgress : public RunObserver {
   public:
     std::vector<std::int32_t> done;
-    void OnPairDone(std::int32_t pairsDone, std::int32_t) override { done.push_back(pairsDone); }
+    void OnPairDone(const PairRecord& record) override {
+        if (record.Applied()) done.push_back(static_cast<std::int32_t>(done.size()) + 1);
+    }
+};
+
+// What a run gave: how it ended, its file's records and its counts.
+struct RunResult {
+    RunEnd end;
+    std::vector<BreakpointXMLData> breakpoints;
+    RunTally tally;
+    bool Aborted() const { return end.kind == RunEnd::Kind::kStopped; }
 };
 
 BreakpointXMLData Input(const std::string& file, int line) {
@@ -92,17 +102,40 @@ struct Fixture {
         inputs.push_back(Input(".\\elsewhere.cpp", 3));
     }
 
-    RunOutcome Run(unsigned jobs, const std::atomic<bool>& stop, NoProgress& progress) {
-        RunPlan plan{pairs, sln, none, inputs, texts, toUtf8, jobs};
-        return CompareAndUpdate(plan, comparer, progress, stop);
+    RunPlan Plan(unsigned jobs) const {
+        RunPlan plan;
+        plan.pairs = pairs;
+        plan.afterFolder = sln;
+        plan.slnFolder = sln;
+        plan.noneFilePath = none;
+        plan.inputBreakpoints = inputs;
+        plan.texts = texts;
+        plan.toUtf8 = toUtf8;
+        plan.jobs = jobs;
+        return plan;
+    }
+
+    RunResult RunPlanned(const RunPlan& plan, RunControl& control, NoProgress& progress) {
+        RunResult result;
+        BreakpointCollector collector;
+        RunObservers observers{&progress, &collector, &result.tally};
+        result.end = CompareAndUpdate(plan, comparer, observers, control);
+        result.breakpoints = collector.TakeBreakpoints();
+        return result;
+    }
+
+    RunResult Run(unsigned jobs, RunControl& control, NoProgress& progress) {
+        return RunPlanned(Plan(jobs), control, progress);
     }
 
     // A run on two threads with the switches; readText reads the after files.
-    RunOutcome RunWith(const BreakpointSwitches& switches, const ReadText& readText) {
-        RunPlan plan{pairs, sln, none, inputs, texts, toUtf8, 2, switches, readText};
-        std::atomic<bool> stop{false};
+    RunResult RunWith(const BreakpointSwitches& switches, const ReadText& readText) {
+        RunPlan plan = Plan(2);
+        plan.switches = switches;
+        plan.readText = readText;
+        RunControl control;
         NoProgress progress;
-        return CompareAndUpdate(plan, comparer, progress, stop);
+        return RunPlanned(plan, control, progress);
     }
 
     // What applying the pairs one after the other, each against every input record, gives.
@@ -134,14 +167,14 @@ TEST(CompareAndUpdate, AnyNumberOfThreadsGivesTheOneByOneResult) {
     for (unsigned jobs : {1u, 2u, 8u}) {
         SCOPED_TRACE(jobs);
         Fixture fixture(60);
-        std::atomic<bool> stop{false};
+        RunControl control;
         NoProgress progress;
-        RunOutcome outcome = fixture.Run(jobs, stop, progress);
+        RunResult outcome = fixture.Run(jobs, control, progress);
         std::vector<std::string> lines = Lines(outcome.breakpoints);
         EXPECT_EQ(lines, Lines(fixture.OneByOne(60)));
-        EXPECT_FALSE(outcome.aborted);
-        EXPECT_EQ(outcome.pairsApplied, 60);
-        EXPECT_EQ(outcome.differingPairs, 20);
+        EXPECT_FALSE(outcome.Aborted());
+        EXPECT_EQ(outcome.end.pairsApplied, 60);
+        EXPECT_EQ(outcome.tally.differingPairs, 20);
         EXPECT_EQ(fixture.comparer.calls, 60u);
         ASSERT_EQ(progress.done.size(), 60u);
         EXPECT_EQ(progress.done.back(), 60);
@@ -152,19 +185,20 @@ TEST(CompareAndUpdate, AnyNumberOfThreadsGivesTheOneByOneResult) {
 
 TEST(CompareAndUpdate, AStoppedRunAppliesExactlyThePairsHandedOut) {
     Fixture fixture(400);
-    std::atomic<bool> stop{false};
+    RunControl control;
     NoProgress progress;
     // The user stops the run while pair 101 is compared.
     const std::string stopAt = fixture.pairs.afterFiles[100];
     fixture.comparer.onCompare = [&](const std::string& afterFile) {
-        if (afterFile == stopAt) stop = true;
+        if (afterFile == stopAt) control.Stop();
     };
-    RunOutcome outcome = fixture.Run(4, stop, progress);
-    ASSERT_TRUE(outcome.aborted);
-    ASSERT_GE(outcome.pairsApplied, 101);
-    ASSERT_LT(outcome.pairsApplied, 400);
-    EXPECT_EQ(static_cast<std::size_t>(outcome.pairsApplied), fixture.comparer.calls);
-    EXPECT_EQ(Lines(outcome.breakpoints), Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.pairsApplied))));
+    RunResult outcome = fixture.Run(4, control, progress);
+    ASSERT_TRUE(outcome.Aborted());
+    ASSERT_GE(outcome.end.pairsApplied, 101);
+    ASSERT_LT(outcome.end.pairsApplied, 400);
+    EXPECT_EQ(static_cast<std::size_t>(outcome.end.pairsApplied), fixture.comparer.calls);
+    EXPECT_EQ(Lines(outcome.breakpoints),
+              Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.end.pairsApplied))));
 }
 
 TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
@@ -179,14 +213,11 @@ TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         };
-        std::atomic<bool> stop{false};
+        RunControl control;
         NoProgress progress;
-        try {
-            fixture.Run(jobs, stop, progress);
-            ADD_FAILURE() << "no failure";
-        } catch (const PairFailure& failure) {
-            EXPECT_EQ(std::string(failure.what()), "cannot compare " + fixture.pairs.afterFiles[17]);
-        }
+        RunResult outcome = fixture.Run(jobs, control, progress);
+        EXPECT_EQ(outcome.end.kind, RunEnd::Kind::kFailed);
+        EXPECT_EQ(outcome.end.failure, "cannot compare " + fixture.pairs.afterFiles[17]);
         // Pairs after the failing one are no longer handed out once it has failed.
         EXPECT_LT(fixture.comparer.calls, 200u);
         EXPECT_EQ(progress.done.size(), 17u);
@@ -195,11 +226,11 @@ TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
 
 TEST(CompareAndUpdate, NoPairsIsAnEmptyOutcome) {
     Fixture fixture(0);
-    std::atomic<bool> stop{false};
+    RunControl control;
     NoProgress progress;
-    RunOutcome outcome = fixture.Run(4, stop, progress);
+    RunResult outcome = fixture.Run(4, control, progress);
     EXPECT_TRUE(outcome.breakpoints.empty());
-    EXPECT_FALSE(outcome.aborted);
+    EXPECT_FALSE(outcome.Aborted());
     EXPECT_TRUE(progress.done.empty());
 }
 
@@ -244,13 +275,13 @@ TEST(CompareAndUpdate, TheSwitchesPlaceNewBreakpointsAndMovedOnesStillMove) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.switches.codeLinesOnly) + std::to_string(c.switches.onePerBlock));
         int reads = 0;
-        RunOutcome outcome = fixture.RunWith(c.switches, [&](const std::string& path) {
+        RunResult outcome = fixture.RunWith(c.switches, [&](const std::string& path) {
             EXPECT_EQ(path, after);
             ++reads;
             return text;
         });
         EXPECT_EQ(Lines(outcome.breakpoints), c.expected);
-        EXPECT_EQ(outcome.newBreakpoints, c.newCount);
+        EXPECT_EQ(outcome.tally.newBreakpoints, c.newCount);
         EXPECT_EQ(reads, c.switches.codeLinesOnly ? 1 : 0);
     }
 }
@@ -265,7 +296,7 @@ TEST(CompareAndUpdate, CodeLinesComeFromTheTextTheComparisonRead) {
     fixture.comparer.afterTexts[given] = text;
     std::vector<std::string> reads;
     std::mutex readsLock;
-    RunOutcome outcome = fixture.RunWith(BreakpointSwitches{true, false}, [&](const std::string& path) {
+    RunResult outcome = fixture.RunWith(BreakpointSwitches{true, false}, [&](const std::string& path) {
         std::lock_guard<std::mutex> guard(readsLock);
         reads.push_back(path);
         return text;
@@ -275,4 +306,225 @@ TEST(CompareAndUpdate, CodeLinesComeFromTheTextTheComparisonRead) {
     // breakpoint moved down a line.
     EXPECT_EQ(Lines(outcome.breakpoints),
               (std::vector<std::string>{".\\f0.cpp:2:L", ".\\f0.cpp:13:", ".\\f1.cpp:2:L", ".\\f1.cpp:13:"}));
+}
+
+namespace {
+
+// Keeps every record and the end, as an output would.
+class Recorder : public RunObserver {
+  public:
+    std::vector<PairRecord> records;
+    std::vector<std::int32_t> started;
+    std::optional<RunEnd> end;
+    std::mutex lock;
+    void OnPairStarted(const PairTask& task) override {
+        std::lock_guard<std::mutex> guard(lock);
+        started.push_back(task.number);
+    }
+    void OnPairDone(const PairRecord& record) override { records.push_back(record); }
+    void OnRunEnded(const RunEnd& e) override { end = e; }
+};
+
+}  // namespace
+
+// One record per pair, in pair order, pairs left out by a pattern included (never compared), each
+// with both paths, what happened, its ranges and its breakpoints.
+TEST(CompareAndUpdate, OneRecordPerPairInPairOrder) {
+    Fixture fixture(9);
+    fixture.pairs.beforeFiles[4] = fixture.none;  // a file only in the after tree
+    RunPlan plan = fixture.Plan(3);
+    plan.beforeFolder = "C:\\old\\";
+    plan.exclude = {"f7.*", "f2.cpp"};
+    RunControl control;
+    Recorder recorder;
+    RunEnd end = CompareAndUpdate(plan, fixture.comparer, recorder, control);
+    EXPECT_EQ(end.kind, RunEnd::Kind::kFinished);
+    EXPECT_EQ(end.pairCount, 7);
+    EXPECT_EQ(end.pairsApplied, 7);
+    EXPECT_EQ(fixture.comparer.calls, 7u);
+    ASSERT_EQ(recorder.records.size(), 9u);
+    ASSERT_TRUE(recorder.end.has_value());
+    EXPECT_EQ(recorder.end->pairsApplied, 7);
+    std::int32_t number = 0;
+    for (std::size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const PairRecord& record = recorder.records[i];
+        std::string name = "f" + std::to_string(i) + ".cpp";
+        EXPECT_EQ(record.index, i);
+        EXPECT_EQ(record.afterFile, fixture.sln + name);
+        EXPECT_EQ(record.afterPath, name);
+        EXPECT_EQ(record.beforePath, i == 4 ? "" : name);
+        EXPECT_EQ(record.fileName, ".\\" + name);
+        bool leftOut = i == 2 || i == 7;
+        EXPECT_EQ(record.outcome, leftOut ? PairRecord::Outcome::kLeftOut : PairRecord::Outcome::kCompared);
+        EXPECT_EQ(record.number, leftOut ? 0 : ++number);
+        EXPECT_EQ(record.Differs(), !leftOut && i % 3 == 0);
+        // A pair left out keeps none of its input breakpoints; a differing one gets its two new ones
+        // (the changed line and the inserted one), an unchanged one only its two moved ones.
+        EXPECT_EQ(record.newBreakpoints, record.Differs() ? 2 : 0);
+        EXPECT_EQ(record.movedBreakpoints, leftOut ? 0 : record.Differs() && i % 5 == 1 ? 1 : 2);
+        EXPECT_EQ(record.newBreakpoints + record.movedBreakpoints, static_cast<std::int32_t>(record.breakpoints.size()));
+    }
+    std::sort(recorder.started.begin(), recorder.started.end());
+    EXPECT_EQ(recorder.started, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+// Whatever threads the system gives, the run gives the same result, and none at all ends it with a
+// message instead of taking the program down.
+TEST(CompareAndUpdate, ThreadsThatCannotStartEndTheRunOrLeaveFewerThreads) {
+    struct Row {
+        const char* name;
+        int starts;
+        RunEnd::Kind kind;
+    } rows[] = {
+        {"no thread at all", 0, RunEnd::Kind::kFailed},
+        {"one of four", 1, RunEnd::Kind::kFinished},
+        {"three of four", 3, RunEnd::Kind::kFinished},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture fixture(30);
+        RunControl control;
+        NoProgress progress;
+        FailRunThreadStartsAfter(row.starts);
+        RunResult outcome = fixture.Run(4, control, progress);
+        FailRunThreadStartsAfter(-1);
+        EXPECT_EQ(outcome.end.kind, row.kind);
+        if (row.kind == RunEnd::Kind::kFailed) {
+            EXPECT_FALSE(outcome.end.failure.empty());
+            EXPECT_TRUE(outcome.breakpoints.empty());
+        } else {
+            EXPECT_EQ(Lines(outcome.breakpoints), Lines(fixture.OneByOne(30)));
+        }
+    }
+}
+
+// A cancel gives up the pairs under way and ends the run as cancelled, never as a failure; the user
+// giving up one pair after a stop ends it as stopped without that pair.
+TEST(CompareAndUpdate, ACancelOrAPairGivenUpEndsTheRunAsAskedNotAsAFailure) {
+    class Holding : public PairComparer {
+      public:
+        std::atomic<std::int32_t> holding{0};
+        PairComparison Compare(const PairTask& task, const RunControl& control) override {
+            holding = task.number;
+            while (!control.GivingUp(task.number)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            throw PairGivenUp();
+        }
+    };
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "give up the pair");
+        Fixture fixture(5);
+        Holding comparer;
+        RunControl control;
+        Recorder recorder;
+        std::thread user([&] {
+            while (comparer.holding == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (cancel) {
+                control.Cancel();
+            } else {
+                control.Stop();
+                control.GiveUpPair(control.PairUnderWay());
+            }
+        });
+        RunEnd end = CompareAndUpdate(fixture.Plan(1), comparer, recorder, control);
+        user.join();
+        EXPECT_EQ(end.kind, cancel ? RunEnd::Kind::kCancelled : RunEnd::Kind::kStopped);
+        EXPECT_EQ(end.pairsApplied, 0);
+        EXPECT_EQ(end.givenUpPair, cancel ? 0 : 1);
+        EXPECT_EQ(recorder.records.size(), cancel ? 0u : 1u);
+        if (!cancel) {
+            EXPECT_EQ(recorder.records[0].outcome, PairRecord::Outcome::kGivenUp);
+        }
+    }
+}
+
+// With the code-page option, the after file's code lines are those of its text as the comparison
+// saw it, in UTF-8: a UTF-16 file whose characters hold 0x0A bytes keeps its lines.
+TEST(CompareAndUpdate, CodeLinesOfAConvertedFileFollowItsOwnLines) {
+    Fixture fixture(1);
+    const std::string after = fixture.pairs.afterFiles[0];
+    // Lines 0-3 changed: code, a comment holding U+4E0A, code, a brace.
+    fixture.comparer.answers[after] = {{{0, 3}}, {{0, 3}}};
+    fixture.inputs.clear();
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t c : std::u16string(u"int a;\r\n// \u4E0A\r\nint b;\r\n{\r\n")) {
+        utf16 += static_cast<char>(c & 0xFF);
+        utf16 += static_cast<char>(c >> 8);
+    }
+    fixture.comparer.afterTexts[after] = utf16;
+    RunPlan plan = fixture.Plan(1);
+    plan.switches.codeLinesOnly = true;
+    plan.ignoreCodePage = true;
+    plan.cp932ToUtf8 = [](std::string_view text) { return std::string(text); };
+    RunControl control;
+    NoProgress progress;
+    RunResult outcome = fixture.RunPlanned(plan, control, progress);
+    EXPECT_EQ(Lines(outcome.breakpoints), (std::vector<std::string>{".\\f0.cpp:0:L", ".\\f0.cpp:2:L"}));
+}
+
+// Input breakpoints are found by the file name as breakpoint files hold it, escaped: a name with
+// '&', '<' or '>' still finds its breakpoints, and new ones carry it escaped.
+TEST(CompareAndUpdate, FileNamesWithMarkupCharactersFindTheirInputBreakpoints) {
+    struct Row {
+        const char* name;
+        std::string file;     // below the solution folder
+        std::string element;  // as the breakpoint file holds it
+    } rows[] = {
+        {"ampersand", "R&D.cpp", "R&amp;D.cpp"},
+        {"angle brackets", "vector<int>.h", "vector&lt;int&gt;.h"},
+        {"all three in a folder", "a&b\\<c>.cpp", "a&amp;b\\&lt;c&gt;.cpp"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture fixture(0);
+        fixture.pairs.beforeFiles = {"C:\\old\\" + row.file};
+        fixture.pairs.afterFiles = {fixture.sln + row.file};
+        // One line inserted at the top: the input breakpoint on line 3 moves to line 4.
+        fixture.comparer.answers[fixture.sln + row.file] = {{{0, -1}}, {{0, 0}}};
+        fixture.inputs = {Input(".\\" + row.element, 3), Input(".\\" + row.file, 5)};
+        RunControl control;
+        NoProgress progress;
+        RunResult outcome = fixture.Run(1, control, progress);
+        EXPECT_EQ(Lines(outcome.breakpoints),
+                  (std::vector<std::string>{".\\" + row.element + ":0:L", ".\\" + row.element + ":4:"}));
+    }
+}
+
+// A later pair that is compared before an earlier one is still applied after it: the comparer here
+// holds pair 1 until every other pair has been compared.
+TEST(CompareAndUpdate, PairsComparedOutOfOrderAreAppliedInPairOrder) {
+    class HoldsTheFirst : public PairComparer {
+      public:
+        explicit HoldsTheFirst(TableComparer& table, std::size_t count) : m_Table(table), m_Count(count) {}
+        PairComparison Compare(const PairTask& task, const RunControl& control) override {
+            if (task.number == 1) {
+                std::unique_lock<std::mutex> lock(m_Lock);
+                m_Changed.wait(lock, [&] { return m_Done == m_Count - 1; });
+            }
+            PairComparison result = m_Table.Compare(task, control);
+            std::lock_guard<std::mutex> guard(m_Lock);
+            order.push_back(task.number);
+            if (task.number != 1) ++m_Done;
+            m_Changed.notify_all();
+            return result;
+        }
+        std::vector<std::int32_t> order;
+
+      private:
+        TableComparer& m_Table;
+        std::size_t m_Count;
+        std::size_t m_Done = 0;
+        std::mutex m_Lock;
+        std::condition_variable m_Changed;
+    };
+    Fixture fixture(24);
+    HoldsTheFirst comparer(fixture.comparer, 24);
+    RunPlan plan = fixture.Plan(4);
+    BreakpointCollector collector;
+    RunControl control;
+    RunEnd end = CompareAndUpdate(plan, comparer, collector, control);
+    EXPECT_EQ(end.kind, RunEnd::Kind::kFinished);
+    ASSERT_EQ(comparer.order.size(), 24u);
+    EXPECT_EQ(comparer.order.back(), 1);  // compared last, applied first
+    EXPECT_EQ(Lines(collector.Breakpoints()), Lines(fixture.OneByOne(24)));
 }

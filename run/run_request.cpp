@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "analysis/source_tree_listing.h"
 #include "breakpoints/breakpoint_file.h"
@@ -51,10 +52,6 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
             return kNoneFileName + std::string(kNoneFileChanged);
         }
         inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath);
-        if (!request.files.empty() || !request.exclude.empty()) {
-            inputs.pairs = SelectPairs(inputs.pairs, request.beforeFolder, request.afterFolder, inputs.noneFilePath,
-                                       SplitPatterns(request.files), SplitPatterns(request.exclude));
-        }
     } catch (const platform::FolderNotFound& error) {
         if (ioError != nullptr) *ioError = true;
         return kFolderNotListed + error.Folder();
@@ -63,6 +60,30 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
         return platform::ErrorText(error);
     }
     return {};
+}
+
+void CheckOutputFile(const std::string& path) {
+    platform::CheckReplaceable(path);
+}
+
+RunPlan MakeRunPlan(const RunRequest& request, RunInputs inputs) {
+    RunPlan plan;
+    plan.pairs = std::move(inputs.pairs);
+    plan.beforeFolder = request.beforeFolder;
+    plan.afterFolder = request.afterFolder;
+    plan.slnFolder = request.slnFolder;
+    plan.noneFilePath = std::move(inputs.noneFilePath);
+    plan.inputBreakpoints = std::move(inputs.inputBreakpoints);
+    plan.texts = request.texts;
+    plan.toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
+    plan.jobs = request.jobs == 0 ? HardwareThreads() : request.jobs;
+    plan.switches = request.switches;
+    plan.files = SplitPatterns(request.files);
+    plan.exclude = SplitPatterns(request.exclude);
+    plan.readText = [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); };
+    plan.ignoreCodePage = request.options.ignoreCodePage;
+    plan.cp932ToUtf8 = platform::Cp932ToUtf8;
+    return plan;
 }
 
 unsigned HardwareThreads() {

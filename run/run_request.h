@@ -41,18 +41,24 @@ struct RunRequest {
 // after folder. The comparer's presence is checked for the external mode only.
 std::string CheckRunRequest(RunRequest& request);
 
+// Throws the platform::FileError that writing the output file would end with when its folder takes
+// no new file (it does not exist, or cannot be written): found before any pair is compared.
+void CheckOutputFile(const std::string& path);
+
 // What a checked request reads before it compares.
 struct RunInputs {
     std::vector<BreakpointXMLData> inputBreakpoints;
-    FilePairs pairs;
+    FilePairs pairs;           // every pair of the two trees
     std::string noneFilePath;  // the empty file that stands in for a missing side
 };
 
-// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees (keeping
-// the pairs that the patterns select). Gives
+// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. Gives
 // the refusal text, or an empty text. ioError, when given, tells whether the refusal is a file or
 // folder that could not be read or written rather than an input that is not acceptable.
 std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError = nullptr);
+
+// The plan of the run the checked request asks for, over what LoadRunInputs read.
+RunPlan MakeRunPlan(const RunRequest& request, RunInputs inputs);
 
 // The hardware threads, at least one.
 unsigned HardwareThreads();

@@ -20,8 +20,8 @@ constexpr char kSlnFolderMismatch[] =
 constexpr char kNoneFileChanged[] = "が変更されています。正常に動作出来ません。";  // (NoneFile.dat) has been changed
 constexpr char kComparerMissing[] = "比較プログラムが見つかりません：";            // the comparer is missing:
 constexpr char kFolderNotListed[] = "フォルダを読み取れません：";                  // the folder cannot be read:
-// The worker thread could not be started: no breakpoints can be generated.
-constexpr char kWorkerNotStarted[] = "比較用のスレッドを開始できませんでした。ブレークポイントを生成できません。";
+// A thread of the run could not be started: no breakpoints can be generated.
+constexpr char kThreadNotStarted[] = "比較用のスレッドを開始できませんでした。ブレークポイントを生成できません。";
 
 // Runs that cannot go on. %s: before file, after file, and the reason or exit code.
 constexpr char kComparerNotStarted[] = "比較プログラムを起動できませんでした。\n修正前：%s\n修正後：%s\n%s";

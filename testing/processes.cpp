@@ -4,6 +4,9 @@
 
 #include <tlhelp32.h>
 
+#include <set>
+#include <vector>
+
 namespace testing_support {
 
 int CountChildProcesses(const std::string& executableName) {
@@ -19,6 +22,37 @@ int CountChildProcesses(const std::string& executableName) {
         }
     }
     CloseHandle(snapshot);
+    return count;
+}
+
+int CountDescendantProcesses(const std::string& executableName) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    std::vector<PROCESSENTRY32> entries;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        entries.push_back(entry);
+    }
+    CloseHandle(snapshot);
+    std::set<DWORD> ours = {GetCurrentProcessId()};
+    // Parents come before or after their children in the list: go over it until nothing is added.
+    for (bool added = true; added;) {
+        added = false;
+        for (const PROCESSENTRY32& e : entries) {
+            if (ours.count(e.th32ParentProcessID) && e.th32ProcessID != GetCurrentProcessId() &&
+                ours.insert(e.th32ProcessID).second) {
+                added = true;
+            }
+        }
+    }
+    int count = 0;
+    for (const PROCESSENTRY32& e : entries) {
+        if (e.th32ProcessID != GetCurrentProcessId() && ours.count(e.th32ProcessID) &&
+            lstrcmpiA(e.szExeFile, executableName.c_str()) == 0) {
+            ++count;
+        }
+    }
     return count;
 }
 
@@ -68,49 +102,96 @@ class OutputPipe {
 
 }  // namespace
 
-ProgramResult RunProgram(const std::string& program, const std::string& commandLine, unsigned long milliseconds) {
-    ProgramResult result;
+struct RunningProgram::Pipes {
     OutputPipe out;
     OutputPipe err;
+};
+
+RunningProgram::RunningProgram(const std::string& program, const std::string& commandLine, bool interruptible)
+    : m_Pipes(new Pipes) {
+    DWORD flags = CREATE_NO_WINDOW;
+    if (interruptible) {
+        // The program must share a console with this process for Ctrl+C to reach it. Under Wine a
+        // program started from a shell has a console of the shell's that takes no Ctrl+C events:
+        // this process gets one of its own, once.
+        static bool console = [] {
+            FreeConsole();
+            return AllocConsole() != FALSE;
+        }();
+        (void)console;
+        flags = CREATE_NEW_PROCESS_GROUP;
+    }
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
-    startup.hStdOutput = out.WriteEnd();
-    startup.hStdError = err.WriteEnd();
+    startup.hStdOutput = m_Pipes->out.WriteEnd();
+    startup.hStdError = m_Pipes->err.WriteEnd();
     PROCESS_INFORMATION process{};
     std::string line = commandLine;
-    if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process)) {
+    if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
+                       &process)) {
+        CloseHandle(process.hThread);
+        m_Process = process.hProcess;
+        m_Id = process.dwProcessId;
+    }
+    m_Pipes->out.CloseWriteEnd();
+    m_Pipes->err.CloseWriteEnd();
+}
+
+RunningProgram::~RunningProgram() {
+    if (m_Process != nullptr) {
+        if (WaitForSingleObject(m_Process, 0) == WAIT_TIMEOUT) {
+            TerminateProcess(m_Process, 1);
+            WaitForSingleObject(m_Process, INFINITE);
+        }
+        CloseHandle(m_Process);
+    }
+    delete m_Pipes;
+}
+
+bool RunningProgram::Interrupt() {
+    return m_Process != nullptr && GenerateConsoleCtrlEvent(CTRL_C_EVENT, m_Id) != FALSE;
+}
+
+std::string RunningProgram::ErrSoFar() {
+    m_Pipes->err.Drain();
+    m_Pipes->out.Drain();
+    return m_Pipes->err.Text();
+}
+
+ProgramResult RunningProgram::Wait(unsigned long milliseconds) {
+    ProgramResult result;
+    if (m_Process == nullptr) {
         result.exitCode = static_cast<unsigned long>(-1);
         return result;
     }
-    CloseHandle(process.hThread);
-    out.CloseWriteEnd();
-    err.CloseWriteEnd();
     // The pipes are emptied while the program runs, so it never waits for room in them.
     DWORD waited = 0;
     constexpr DWORD kPoll = 5;
-    while (WaitForSingleObject(process.hProcess, kPoll) == WAIT_TIMEOUT) {
-        out.Drain();
-        err.Drain();
+    while (WaitForSingleObject(m_Process, kPoll) == WAIT_TIMEOUT) {
+        m_Pipes->out.Drain();
+        m_Pipes->err.Drain();
         waited += kPoll;
         if (waited >= milliseconds) {
-            TerminateProcess(process.hProcess, 1);
-            WaitForSingleObject(process.hProcess, INFINITE);
+            TerminateProcess(m_Process, 1);
+            WaitForSingleObject(m_Process, INFINITE);
             break;
         }
     }
     result.finished = waited < milliseconds;
-    out.Drain();
-    err.Drain();
+    m_Pipes->out.Drain();
+    m_Pipes->err.Drain();
     DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
+    GetExitCodeProcess(m_Process, &code);
     result.exitCode = code;
-    CloseHandle(process.hProcess);
-    result.out = out.Text();
-    result.err = err.Text();
+    result.out = m_Pipes->out.Text();
+    result.err = m_Pipes->err.Text();
     return result;
+}
+
+ProgramResult RunProgram(const std::string& program, const std::string& commandLine, unsigned long milliseconds) {
+    return RunningProgram(program, commandLine, false).Wait(milliseconds);
 }
 
 }  // namespace testing_support

@@ -18,10 +18,40 @@ struct ProgramResult {
     bool finished = false;  // false: it did not end within the time given and was ended
 };
 
+// The same for the processes started by this process or by any process it started.
+int CountDescendantProcesses(const std::string& executableName);
+
 // Runs program (a full path) with the command line (the program's own field first), with no
 // standard input, and waits for it at most the given time.
 ProgramResult RunProgram(const std::string& program, const std::string& commandLine,
                          unsigned long milliseconds = 120000);
+
+// A console program started and left running, its output gathered meanwhile. Interruptible ones
+// share this process's console (made when there is none) in a process group of their own, so
+// that Interrupt reaches them alone, as Ctrl+C in their window would.
+class RunningProgram {
+  public:
+    RunningProgram(const std::string& program, const std::string& commandLine, bool interruptible);
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+    // Ends the program if it still runs.
+    ~RunningProgram();
+
+    bool Started() const { return m_Process != nullptr; }
+    // Ctrl+C; false when it could not be sent.
+    bool Interrupt();
+    // What it has written to standard error so far.
+    std::string ErrSoFar();
+
+    // Waits at most the given time; a program that has not ended by then is ended.
+    ProgramResult Wait(unsigned long milliseconds = 120000);
+
+  private:
+    struct Pipes;
+    void* m_Process = nullptr;
+    unsigned long m_Id = 0;
+    Pipes* m_Pipes = nullptr;
+};
 
 }  // namespace testing_support
 

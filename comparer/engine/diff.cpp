@@ -117,13 +117,14 @@ class BlockWriter {
 }  // namespace
 
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
-                                CommentSyntax beforeSyntax, CommentSyntax afterSyntax, const Cp932ToUtf8& fromCp932) {
+                                CommentSyntax beforeSyntax, CommentSyntax afterSyntax, const Cp932ToUtf8& fromCp932,
+                                const std::atomic<bool>* stop) {
     if (options.ignoreCodePage && fromCp932) {
         std::string before8 = ToComparableUtf8(before, fromCp932);
         std::string after8 = ToComparableUtf8(after, fromCp932);
         DiffOptions plain = options;
         plain.ignoreCodePage = false;
-        return CompareTexts(before8, after8, plain, beforeSyntax, afterSyntax);
+        return CompareTexts(before8, after8, plain, beforeSyntax, afterSyntax, nullptr, stop);
     }
     KeyTable table;
     LineKeys keysA = MakeLineKeys(before, options, beforeSyntax, table);
@@ -134,7 +135,7 @@ std::vector<Block> CompareTexts(std::string_view before, std::string_view after,
 
     std::vector<std::uint8_t> changedA(a.size, 0);
     std::vector<std::uint8_t> changedB(b.size, 0);
-    Sequences s = {a.ids, a.size, b.ids, b.size, changedA.data(), changedB.data(), table.Count()};
+    Sequences s = {a.ids, a.size, b.ids, b.size, changedA.data(), changedB.data(), table.Count(), stop};
     switch (options.algorithm) {
         case Algorithm::kDefault:
             DiffMyers(s, false);

@@ -2,6 +2,7 @@
 #ifndef HITMAPPER_COMPARER_ENGINE_DIFF_H_
 #define HITMAPPER_COMPARER_ENGINE_DIFF_H_
 
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -14,11 +15,12 @@ namespace comparer {
 // The blocks in file order. The bytes are compared as they are, never converted; each file's
 // comment syntax applies only with ignoreComments. See Block for how ranges are given.
 // With ignoreCodePage both texts are first brought to UTF-8 (ToComparableUtf8), with fromCp932
-// for code page 932 texts.
+// for code page 932 texts. Once *stop is set, throws ComparisonStopped between two steps of the
+// search (within milliseconds however large the files).
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
                                 CommentSyntax beforeSyntax = CommentSyntax::kNone,
                                 CommentSyntax afterSyntax = CommentSyntax::kNone,
-                                const Cp932ToUtf8& fromCp932 = nullptr);
+                                const Cp932ToUtf8& fromCp932 = nullptr, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace comparer
 

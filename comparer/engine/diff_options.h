@@ -3,6 +3,7 @@
 #define HITMAPPER_COMPARER_ENGINE_DIFF_OPTIONS_H_
 
 #include <cstdint>
+#include <exception>
 
 namespace comparer {
 
@@ -39,6 +40,12 @@ struct Block {
     std::int32_t beforeLast;
     std::int32_t afterFirst;
     std::int32_t afterLast;
+};
+
+// Thrown by a comparison whose stop flag was set: it ended between two of its steps.
+class ComparisonStopped : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the comparison was stopped"; }
 };
 
 }  // namespace comparer

@@ -29,6 +29,7 @@ class HistogramSolver {
     void Solve() {
         std::vector<Range> stack = {{0, m_S.n, 0, m_S.m}};
         while (!stack.empty()) {
+            ThrowIfStopped(m_S.stop);
             Range r = stack.back();
             stack.pop_back();
             if (r.a0 == r.a1 || r.b0 == r.b1) {
@@ -42,7 +43,7 @@ class HistogramSolver {
                     break;
                 case Outcome::kTooCommon: {
                     Sequences part = {m_S.a + r.a0,        r.a1 - r.a0,         m_S.b + r.b0, r.b1 - r.b0,
-                                      m_S.changedA + r.a0, m_S.changedB + r.b0, m_S.keyCount};
+                                      m_S.changedA + r.a0, m_S.changedB + r.b0, m_S.keyCount, m_S.stop};
                     DiffMyers(part, false, &m_Scratch);
                     break;
                 }
@@ -138,7 +139,7 @@ void DiffHistogram(const Sequences& s) {
     std::size_t a0 = 0, b0 = 0, a1 = s.n, b1 = s.m;
     while (a0 < a1 && b0 < b1 && s.a[a0] == s.b[b0]) ++a0, ++b0;
     while (a0 < a1 && b0 < b1 && s.a[a1 - 1] == s.b[b1 - 1]) --a1, --b1;
-    Sequences inner = {s.a + a0, a1 - a0, s.b + b0, b1 - b0, s.changedA + a0, s.changedB + b0, s.keyCount};
+    Sequences inner = {s.a + a0, a1 - a0, s.b + b0, b1 - b0, s.changedA + a0, s.changedB + b0, s.keyCount, s.stop};
     HistogramSolver(inner).Solve();
 }
 

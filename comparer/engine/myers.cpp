@@ -16,13 +16,14 @@ std::int64_t CostLimit(std::size_t size) {
 class MyersSolver {
   public:
     MyersSolver(const std::uint32_t* a, const std::uint32_t* b, std::uint8_t* changedA, std::uint8_t* changedB,
-                bool minimal)
-        : m_A(a), m_B(b), m_ChangedA(changedA), m_ChangedB(changedB), m_Minimal(minimal) {}
+                bool minimal, const std::atomic<bool>* stop)
+        : m_A(a), m_B(b), m_ChangedA(changedA), m_ChangedB(changedB), m_Minimal(minimal), m_Stop(stop) {}
 
     void Solve(std::size_t n, std::size_t m) {
         m_Limit = m_Minimal ? -1 : CostLimit(n + m);
         std::vector<Range> stack = {{0, n, 0, m}};
         while (!stack.empty()) {
+            ThrowIfStopped(m_Stop);
             Range r = stack.back();
             stack.pop_back();
             while (r.a0 < r.a1 && r.b0 < r.b1 && m_A[r.a0] == m_B[r.b0]) ++r.a0, ++r.b0;
@@ -118,6 +119,8 @@ class MyersSolver {
         std::int32_t bestBackward = -1, bestBx = 0, bestBy = 0;
 
         for (std::int32_t d = 0; d < lastD; ++d) {
+            // A step of the search costs O(d): looking at the flag once per step costs nothing.
+            ThrowIfStopped(m_Stop);
             reached = d;
             for (std::int32_t k1 = -d + k1start; k1 <= d - k1end; k1 += 2) {
                 // Down from k+1 or right from k-1, whichever reaches further; an unvisited diagonal
@@ -176,6 +179,7 @@ class MyersSolver {
     std::uint8_t* m_ChangedA;
     std::uint8_t* m_ChangedB;
     bool m_Minimal;
+    const std::atomic<bool>* m_Stop;
     std::int64_t m_Limit = -1;
     Furthest m_Furthest{false, 0, 0};
     std::vector<std::int32_t> m_Forward;
@@ -225,7 +229,7 @@ void DiffMyers(const Sequences& s, bool minimal, MyersScratch* scratch) {
 
     std::vector<std::uint8_t> marksA(keptA.size(), 0);
     std::vector<std::uint8_t> marksB(keptB.size(), 0);
-    MyersSolver solver(keptA.data(), keptB.data(), marksA.data(), marksB.data(), minimal);
+    MyersSolver solver(keptA.data(), keptB.data(), marksA.data(), marksB.data(), minimal, s.stop);
     solver.Solve(keptA.size(), keptB.size());
     for (std::size_t i = 0; i < keptA.size(); ++i) {
         if (marksA[i]) s.changedA[indexA[i]] = 1;

@@ -47,7 +47,7 @@ void MarkAll(const Sequences& s, const Range& r) {
 // Myers on a part of the sequences, marking into the whole.
 void MyersOnRange(const Sequences& s, const Range& r, MyersScratch& scratch) {
     Sequences part = {s.a + r.a0,        r.a1 - r.a0,       s.b + r.b0, r.b1 - r.b0,
-                      s.changedA + r.a0, s.changedB + r.b0, s.keyCount};
+                      s.changedA + r.a0, s.changedB + r.b0, s.keyCount, s.stop};
     DiffMyers(part, false, &scratch);
 }
 
@@ -61,6 +61,7 @@ void DiffPatience(const Sequences& s) {
     MyersScratch scratch{std::vector<std::uint32_t>(s.keyCount, 0), std::vector<std::uint32_t>(s.keyCount, 0)};
     std::vector<Range> stack = {{0, s.n, 0, s.m}};
     while (!stack.empty()) {
+        ThrowIfStopped(s.stop);
         Range r = stack.back();
         stack.pop_back();
         while (r.a0 < r.a1 && r.b0 < r.b1 && s.a[r.a0] == s.b[r.b0]) ++r.a0, ++r.b0;

@@ -3,9 +3,12 @@
 #ifndef HITMAPPER_COMPARER_ENGINE_SEQUENCE_DIFF_H_
 #define HITMAPPER_COMPARER_ENGINE_SEQUENCE_DIFF_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "comparer/engine/diff_options.h"
 
 namespace comparer {
 
@@ -17,7 +20,13 @@ struct Sequences {
     std::uint8_t* changedA;
     std::uint8_t* changedB;
     std::size_t keyCount;  // every key is below this
+    // When set, the algorithms throw ComparisonStopped between their steps.
+    const std::atomic<bool>* stop = nullptr;
 };
+
+inline void ThrowIfStopped(const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw ComparisonStopped();
+}
 
 // Myers' O(ND) search in linear space. Lines that occur nowhere on the other side are taken out
 // first. Without minimal, a search that grows past a cost limit settles for a good split instead

@@ -1,0 +1,35 @@
+// Outputs of a run that every front end shares, each an observer of the pair records: the
+// breakpoint file's records and the run's counts. Window-free.
+#ifndef HITMAPPER_RUN_RUN_OUTPUTS_H_
+#define HITMAPPER_RUN_RUN_OUTPUTS_H_
+
+#include <cstdint>
+#include <vector>
+
+#include "breakpoints/breakpoint_xml_data.h"
+#include "run/run_engine.h"
+
+// The records of the breakpoint file: every applied pair's breakpoints, in pair order. The front end
+// writes them once the run has ended well.
+class BreakpointCollector : public RunObserver {
+  public:
+    void OnPairDone(const PairRecord& record) override;
+    const std::vector<BreakpointXMLData>& Breakpoints() const { return m_Breakpoints; }
+    std::vector<BreakpointXMLData> TakeBreakpoints() { return std::move(m_Breakpoints); }
+
+  private:
+    std::vector<BreakpointXMLData> m_Breakpoints;
+};
+
+// What the summary and the result line count.
+class RunTally : public RunObserver {
+  public:
+    void OnPairDone(const PairRecord& record) override;
+
+    std::int32_t pairsApplied = 0;    // pairs compared (or found equal) and applied
+    std::int32_t differingPairs = 0;  // of those, pairs with at least one block
+    std::int32_t newBreakpoints = 0;
+    std::int32_t movedBreakpoints = 0;
+};
+
+#endif  // HITMAPPER_RUN_RUN_OUTPUTS_H_
