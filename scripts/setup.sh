@@ -13,6 +13,7 @@ packages=(
     googletest libbenchmark-dev libcli11-dev
     clang libclang-rt-14-dev
     git bc python3
+    chromium
 )
 
 missing=()
