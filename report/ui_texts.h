@@ -23,9 +23,9 @@ constexpr char kLinesNotHit[] = u8"未到達";              // not reached
 constexpr char kPercentHit[] = u8"到達率";               // share reached
 constexpr char kFileColumn[] = u8"ファイル";             // file
 constexpr char kFilesCaption[] =
-    u8"ファイル別（到達率の低い順、見出しで並べ替え）";              // by file (worst first; headers sort)
-constexpr char kLegendHit[] = u8"到達した行（右の数字は通過回数）";  // line reached (the number: times hit)
-constexpr char kLegendNotHit[] = u8"到達しなかった変更行";           // changed line not reached
+    u8"ファイル別（到達率の低い順、見出しで並べ替え）";          // by file (worst first; headers sort)
+constexpr char kLegendHit[] = u8"到達した行（数字は通過回数）";  // line reached (the number: times hit)
+constexpr char kLegendNotHit[] = u8"到達しなかった変更行";       // changed line not reached
 constexpr char kLegendNoTracepoint[] =
     u8"トレースポイントのない行（前後の文脈）";  // line without a tracepoint (context)
 // One breakpoint per changed block: "the tracepoint on a changed block's first line stands for

@@ -12,7 +12,7 @@ packages=(
     fonts-ipafont-gothic
     googletest libbenchmark-dev libcli11-dev
     clang libclang-rt-14-dev
-    git bc python3
+    git bc python3 libxml2-utils
     chromium
 )
 
