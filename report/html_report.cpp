@@ -137,7 +137,7 @@ class Page {
         m_Out += "<header>\n<h1>" + std::string(kPageTitle) + "</h1>\n<div class=\"run\">" + kRunCaption +
                  " <code id=\"run\">" + EscapeHtml(m_Report.runId) + "</code>";
         if (!m_Report.logs.empty()) {
-            m_Out += " · " + std::string(kLogsCaption) + ": ";
+            m_Out += " &middot; " + std::string(kLogsCaption) + ": ";
             for (std::size_t i = 0; i < m_Report.logs.size(); ++i) {
                 if (i > 0) m_Out += ", ";
                 m_Out += EscapeHtml(m_Report.logs[i].name) + " (" + LogEncodingName(m_Report.logs[i].encoding) + ")";
@@ -184,7 +184,7 @@ class Page {
                          Number(m_Report.foreignRuns[i].messages) + " " + kMessagesUnit + ")";
             }
             if (m_Report.moreForeignMessages > 0) {
-                notes += (m_Report.foreignRuns.empty() ? "" : ", ") + std::string("… (") +
+                notes += (m_Report.foreignRuns.empty() ? "" : ", ") + std::string("&hellip; (") +
                          Number(m_Report.moreForeignMessages) + " " + kMessagesUnit + ")";
             }
             notes += "</p>\n";
@@ -192,7 +192,7 @@ class Page {
         for (const LogResult& log : m_Report.logs) {
             if (!log.cut) continue;
             notes += "<p class=\"cut\">" + std::string(kCutLog) + EscapeHtml(log.name);
-            if (!log.cutMessage.empty()) notes += " — " + std::string(kCutMessage) + EscapeHtml(log.cutMessage);
+            if (!log.cutMessage.empty()) notes += " &mdash; " + std::string(kCutMessage) + EscapeHtml(log.cutMessage);
             notes += "</p>\n";
         }
         if (m_Report.unknownMessages > 0) {
@@ -267,7 +267,7 @@ class Page {
             // Context stops at the end of the source; measured lines past it are still shown.
             last = std::max<std::int64_t>(std::min(last, sourceLines), file.lines[end - 1].line);
             if (first > shownTo + 1) {
-                m_Out += "<tr class=\"gap\"><td colspan=\"3\">⋯</td></tr>\n";
+                m_Out += "<tr class=\"gap\"><td colspan=\"3\">&#8943;</td></tr>\n";
             }
             std::size_t measured = next;
             for (std::int64_t line = first; line <= last; ++line) {
@@ -282,7 +282,7 @@ class Page {
             shownTo = last;
             next = end;
         }
-        if (shownTo < sourceLines) m_Out += "<tr class=\"gap\"><td colspan=\"3\">⋯</td></tr>\n";
+        if (shownTo < sourceLines) m_Out += "<tr class=\"gap\"><td colspan=\"3\">&#8943;</td></tr>\n";
         m_Out += "</tbody></table>\n</section>\n";
     }
 

@@ -10,8 +10,10 @@ std::string FormatSummary(const Report& report) {
                       (report.files.size() == 1 ? " file" : " files") + ".\n";
     for (const LogResult& log : report.logs) {
         out += "Log " + log.name + " (" + LogEncodingName(log.encoding) + "): " + std::to_string(log.messages) +
-               " hits of the run";
-        if (log.foreign > 0) out += ", " + std::to_string(log.foreign) + " lines of other runs";
+               (log.messages == 1 ? " hit" : " hits") + " of the run";
+        if (log.foreign > 0) {
+            out += ", " + std::to_string(log.foreign) + (log.foreign == 1 ? " line" : " lines") + " of other runs";
+        }
         out += ".";
         if (log.cut) {
             out += " Its last line is cut off";
