@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -58,8 +59,19 @@ bool IsDigit(char c) {
 
 // endsNumber: the end of text ends a number, as in a whole text.
 MessageScan Scan(std::string_view text, TracepointMessageParts& parts, bool endsNumber) {
-    std::size_t prefixPart = std::min(text.size(), kTracepointPrefix.size());
-    if (text.substr(0, prefixPart) != kTracepointPrefix.substr(0, prefixPart)) return MessageScan::kNotMessage;
+    static_assert(kTracepointPrefix.size() == 10, "the prefix is compared as 8 and 2 bytes");
+    if (text.size() >= kTracepointPrefix.size()) {
+        // Both words at once: a log holds millions of messages.
+        std::uint64_t head, prefixHead;
+        std::uint16_t tail, prefixTail;
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&prefixHead, kTracepointPrefix.data(), 8);
+        std::memcpy(&tail, text.data() + 8, 2);
+        std::memcpy(&prefixTail, kTracepointPrefix.data() + 8, 2);
+        if (head != prefixHead || tail != prefixTail) return MessageScan::kNotMessage;
+    } else if (text != kTracepointPrefix.substr(0, text.size())) {
+        return MessageScan::kNotMessage;
+    }
     std::size_t pos = kTracepointPrefix.size();
     for (std::size_t i = 0; i < kRunIdLength; ++i, ++pos) {
         if (pos >= text.size()) return endsNumber ? MessageScan::kNotMessage : MessageScan::kIncomplete;

@@ -40,6 +40,15 @@ const char* LogEncodingName(LogEncoding encoding) {
 
 HitCounter::HitCounter(std::string runId, std::uint32_t highestNumber) : m_RunId(std::move(runId)) {
     m_Counts.hits.assign(static_cast<std::size_t>(highestNumber) + 1, 0);
+    if (m_RunId.size() == sizeof m_RunWord) std::memcpy(&m_RunWord, m_RunId.data(), sizeof m_RunWord);
+}
+
+bool HitCounter::IsOwnRun(std::string_view runId) const {
+    // A run identifier is 8 bytes: one word to compare.
+    std::uint64_t word;
+    if (runId.size() != sizeof word || m_RunId.size() != sizeof word) return runId == std::string_view(m_RunId);
+    std::memcpy(&word, runId.data(), sizeof word);
+    return word == m_RunWord;
 }
 
 void HitCounter::BeginLog(std::string name) {
@@ -86,7 +95,9 @@ void HitCounter::MakeRoom(std::size_t size) {
         m_Next = 0;
     }
     if (m_Capacity < m_Size + size) {
-        std::size_t capacity = std::max(m_Capacity * 2, m_Size + size);
+        // Room for a message begun at the end of a piece too, so that pieces of one size never
+        // make the buffer grow again.
+        std::size_t capacity = std::max(m_Capacity * 2, m_Size + size + kLongestTracepointMessage);
         std::unique_ptr<char[]> buffer(new char[capacity]);
         if (m_Size > 0) std::memcpy(buffer.get(), m_Buffer.get(), m_Size);
         m_Buffer = std::move(buffer);
@@ -258,7 +269,7 @@ void HitCounter::Found(std::string_view runId, std::uint32_t number, bool cp932T
     }
     // Read as code page 932 its 'H' is part of a character: it counts only if the log is UTF-8.
     std::uint64_t key = kOwnRunKey;
-    if (runId != std::string_view(m_RunId)) {
+    if (!IsOwnRun(runId)) {
         std::size_t slot = ForeignSlot(runId);
         key = slot == kNoSlot ? kMoreRunsKey : slot + 1;
     }
@@ -286,7 +297,7 @@ std::size_t HitCounter::ForeignSlot(std::string_view runId) {
 }
 
 void HitCounter::Add(std::string_view runId, std::uint32_t number, std::uint64_t count) {
-    if (runId == std::string_view(m_RunId)) {
+    if (IsOwnRun(runId)) {
         if (number < m_Counts.hits.size()) {
             m_Counts.hits[number] += count;
         } else {

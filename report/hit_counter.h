@@ -91,7 +91,10 @@ class HitCounter {
     void MakeRoom(std::size_t size);
     void Decide();
 
+    bool IsOwnRun(std::string_view runId) const;
+
     std::string m_RunId;
+    std::uint64_t m_RunWord = 0;  // its 8 bytes
     HitCounts m_Counts;
     bool m_InLog = false;
     LogResult m_Log;

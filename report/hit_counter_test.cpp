@@ -202,6 +202,19 @@ TEST(HitCounter, ACutLastLineLosesOnlyANumberThatRunsIntoTheCut) {
     }
 }
 
+TEST(HitCounter, ARunThatDiffersInAnyDigitIsAnother) {
+    std::string log;
+    const char* runs[] = {"0f3a9c02", "1f3a9c03", "1f3a9d02", "1f3a9c02"};
+    for (const char* run : runs) log += "Hitmapper " + std::string(run) + "#1\r\n";
+    HitCounts counts = CountPieces(log, log.size(), 1);
+    EXPECT_EQ(counts.hits[1], 1u);
+    ASSERT_EQ(counts.foreignRuns.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(counts.foreignRuns[i].runId, runs[i]);
+        EXPECT_EQ(counts.foreignRuns[i].messages, 1u);
+    }
+}
+
 TEST(HitCounter, NamesManyOtherRunsUpToALimitAndCountsTheRestTogether) {
     std::string log;
     const std::size_t runs = HitCounter::kMostForeignRuns + 6;
