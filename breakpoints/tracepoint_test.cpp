@@ -145,7 +145,9 @@ TEST(ScanTracepointMessage, DecidesOnlyOnceTheNumberHasEnded) {
         SCOPED_TRACE(row.name);
         TracepointMessageParts parts;
         ASSERT_EQ(ScanTracepointMessage(row.text, parts), row.scan);
-        if (row.scan == MessageScan::kMessage) EXPECT_EQ(parts.number, row.number);
+        if (row.scan == MessageScan::kMessage) {
+            EXPECT_EQ(parts.number, row.number);
+        }
     }
 }
 
