@@ -44,7 +44,6 @@ constexpr char kUnknownNumbers[] =
 constexpr char kOtherCandidates[] =
     u8"このファイルを書き込んだ可能性のある別の実行：";  // other runs that may have written this file:
 constexpr char kLogsCaption[] = u8"ログ";                // logs
-constexpr char kHitsCaption[] = u8"回";                  // times
 
 }  // namespace report
 
