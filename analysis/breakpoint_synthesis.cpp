@@ -48,27 +48,6 @@ std::vector<std::size_t> Survivors(const std::vector<BreakpointXMLData>& list, c
 
 }  // namespace
 
-std::string EscapeElementText(std::string_view utf8) {
-    std::string escaped;
-    escaped.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8) {
     return EscapeElementText(toUtf8(ansi));
 }

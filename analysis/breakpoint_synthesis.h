@@ -11,12 +11,10 @@
 
 #include "analysis/diff_info.h"
 #include "breakpoints/breakpoint_xml_data.h"
+#include "breakpoints/element_text.h"
 
 // Converts a text of the ANSI code page to UTF-8 (the platform supplies it; tests fake it).
 using TextToUtf8 = std::function<std::string(const std::string&)>;
-
-// UTF-8 text escaped for element content: '&', '<' and '>' become entity references.
-std::string EscapeElementText(std::string_view utf8);
 
 // A dialog or file-system text in the form records hold and the debugger reads: UTF-8, escaped.
 std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8);

@@ -228,11 +228,6 @@ TEST(UpdateFileBreakpoints, NewTextsAreConvertedAndEscapedAndSelectInputInThatFo
     EXPECT_EQ(output[1].Version, "exported");  // input records pass through untouched
 }
 
-TEST(EscapeElementText, EscapesMarkupOnly) {
-    EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d\"e'f");
-    EXPECT_EQ(EscapeElementText("\xE8\xA1\xA8"), "\xE8\xA1\xA8");
-}
-
 TEST(UpdateFileBreakpoints, ANewBreakpointWinsEveryLineItSharesWithMovedOnes) {
     Update update;
     update.before = {{0, 39}};

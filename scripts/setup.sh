@@ -12,7 +12,8 @@ packages=(
     fonts-horai-umefont fonts-wine
     googletest libbenchmark-dev libcli11-dev
     clang libclang-rt-14-dev
-    git bc python3
+    git bc python3 libxml2-utils
+    chromium
 )
 
 missing=()

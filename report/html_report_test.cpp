@@ -1,0 +1,219 @@
+#include "report/html_report.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "report/ui_texts.h"
+#include "testing/report_fixture.h"
+
+namespace report {
+namespace {
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The value of attribute name in the tag that starts at tag.
+std::string AttributeOf(const std::string& html, std::size_t tag, const std::string& name) {
+    std::size_t end = html.find('>', tag);
+    std::size_t at = html.find(" " + name + "=\"", tag);
+    if (at == std::string::npos || at > end) return "";
+    at += name.size() + 3;
+    return html.substr(at, html.find('"', at) - at);
+}
+
+// The file sections of a page, in page order.
+std::vector<std::string> Sections(const std::string& html) {
+    std::vector<std::string> sections;
+    for (std::size_t at = html.find("<section class=\"file\""); at != std::string::npos;
+         at = html.find("<section class=\"file\"", at + 1)) {
+        sections.push_back(html.substr(at, html.find("</section>", at) - at));
+    }
+    return sections;
+}
+
+// A section's rows, "|"-separated: "gap", "ctx 7", "hit 10 x3", "miss 15 x0".
+std::string Rows(const std::string& section) {
+    std::string rows;
+    for (std::size_t at = section.find("<tr class=\""); at != std::string::npos;
+         at = section.find("<tr class=\"", at + 1)) {
+        if (!rows.empty()) rows += '|';
+        rows += AttributeOf(section, at, "class");
+        std::string line = AttributeOf(section, at, "data-line");
+        if (!line.empty()) rows += " " + line;
+        std::string count = AttributeOf(section, at, "data-count");
+        if (!count.empty()) rows += " x" + count;
+    }
+    return rows;
+}
+
+// The source cell of a line of a section.
+std::string SourceCell(const std::string& section, int line) {
+    std::size_t row = section.find("data-line=\"" + std::to_string(line) + "\"");
+    if (row == std::string::npos) return "(no row)";
+    std::size_t cell = section.find("<td class=\"src", row);
+    std::size_t start = section.find('>', cell) + 1;
+    return section.substr(start, section.find("</td>", start) - start);
+}
+
+// The inner text of the element with this id.
+std::string ById(const std::string& html, const std::string& id) {
+    std::size_t at = html.find(" id=\"" + id + "\"");
+    if (at == std::string::npos) return "(none)";
+    std::size_t start = html.find('>', at) + 1;
+    return html.substr(start, html.find('<', start) - start);
+}
+
+std::string FixturePage() {
+    return FormatHtml(testing_support::FixtureReport(), testing_support::FixtureSource,
+                      testing_support::FixtureCp932ToUtf8);
+}
+
+TEST(FormatHtml, ShowsEachFilesSourceAroundItsMeasuredLines) {
+    const std::string html = FixturePage();
+    std::vector<std::string> sections = Sections(html);
+    ASSERT_EQ(sections.size(), 3u);
+
+    EXPECT_NE(sections[0].find(">src/missing.cpp<"), std::string::npos);
+    EXPECT_NE(sections[0].find(kSourceMissing), std::string::npos);
+    EXPECT_EQ(Rows(sections[0]), "miss 4 x0");
+    EXPECT_EQ(SourceCell(sections[0], 4), "");
+
+    EXPECT_NE(sections[1].find(">src/calc.cpp<"), std::string::npos);
+    EXPECT_EQ(Rows(sections[1]),
+              "gap|ctx 7|ctx 8|ctx 9|hit 10 x3|ctx 11|hit 12 x3|ctx 13|ctx 14|miss 15 x0|ctx 16|ctx 17|ctx 18|gap");
+    EXPECT_EQ(SourceCell(sections[1], 10), "    int result = a - b;");
+    EXPECT_EQ(SourceCell(sections[1], 11), "    Log(&quot;a &lt; b &amp;&amp; \\&quot;x\\&quot;&quot;);");
+    // Code page 932 shown as UTF-8.
+    EXPECT_EQ(SourceCell(sections[1], 14), "// \xE8\xA1\xA8\xE3\x81\xAE\xE5\x90\x88\xE8\xA8\x88");
+
+    EXPECT_NE(sections[2].find(">src/R&amp;D/\xE8\xA1\xA8.cpp<"), std::string::npos);
+    EXPECT_EQ(Rows(sections[2]), "hit 1 x1|ctx 2");
+    EXPECT_EQ(SourceCell(sections[2], 1), "int \xE8\xA1\xA8() { return 1; }");
+    EXPECT_EQ(SourceCell(sections[2], 2), "// \xE3\x82\xBD");
+}
+
+TEST(FormatHtml, GivesTheTotalsAndTheFilesWorstFirst) {
+    const std::string html = FixturePage();
+    EXPECT_EQ(ById(html, "total-lines"), "5");
+    EXPECT_EQ(ById(html, "total-hit"), "3");
+    EXPECT_EQ(ById(html, "total-not-hit"), "2");
+    EXPECT_EQ(ById(html, "total-percent"), "60.0%");
+    EXPECT_NE(html.find("<div class=\"hit\" style=\"width:60.0%\">"), std::string::npos);
+    std::size_t table = html.find("<table class=\"files\" id=\"files\">");
+    ASSERT_NE(table, std::string::npos);
+    std::vector<std::string> files;
+    for (std::size_t at = html.find("<tr><td data-v=\"", table); at != std::string::npos;
+         at = html.find("<tr><td data-v=\"", at + 1)) {
+        files.push_back(AttributeOf(html, at + 4, "data-v"));
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"src/missing.cpp", "src/calc.cpp", "src/R&amp;D/\xE8\xA1\xA8.cpp"}));
+    // What the logs held besides: the other run and the cut line.
+    EXPECT_NE(html.find("<code>0badf00d</code> (2 "), std::string::npos);
+    EXPECT_NE(html.find(std::string(kCutMessage) + "Hitmapper 1f3a9c02#1"), std::string::npos);
+    EXPECT_EQ(html.find(kLegendBlocks), std::string::npos);
+}
+
+TEST(FormatHtml, ShowsEverySourceEncodingAsTheSameText) {
+    // "表 ソ" and a line end in each encoding.
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"code page 932", "\x95\x5C \x83\x5C\r\n"},
+        {"UTF-8", "\xE8\xA1\xA8 \xE3\x82\xBD\r\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xE8\xA1\xA8 \xE3\x82\xBD\r\n"},
+        {"UTF-16 LE", std::string("\xFF\xFE\x68\x88\x20\x00\xBD\x30\x0D\x00\x0A\x00", 12)},
+        {"UTF-16 BE", std::string("\xFE\xFF\x88\x68\x00\x20\x30\xBD\x00\x0D\x00\x0A", 12)},
+    };
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints.push_back({1, "a.cpp", "a.cpp", 0, 0, "", ""});
+    HitCounts counts;
+    counts.hits = {0, 1};
+    const Report report = MakeReport(manifest, counts);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string html = FormatHtml(
+            report, [&](const std::string&) { return std::optional<std::string>(row.bytes); },
+            testing_support::FixtureCp932ToUtf8);
+        std::vector<std::string> sections = Sections(html);
+        ASSERT_EQ(sections.size(), 1u);
+        EXPECT_EQ(Rows(sections[0]), "hit 1 x1");
+        EXPECT_EQ(SourceCell(sections[0], 1), "\xE8\xA1\xA8 \xE3\x82\xBD");
+    }
+}
+
+TEST(FormatHtml, EscapesHostileNamesLabelsAndSources) {
+    const std::string hostile = "</script><img src=x onerror=alert(1)>&\"'";
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints.push_back({1, "x", ".\\" + hostile + ".cpp", 0, 0, hostile, "Hitmapper 1f3a9c02#1"});
+    HitCounts counts;
+    counts.hits = {0, 0};
+    counts.logs.push_back({hostile + ".log", LogEncoding::kUtf8, 0, 0, true, ""});
+    counts.foreignRuns.push_back({hostile, 1});
+    const Report report = MakeReport(manifest, counts);
+    const std::string html = FormatHtml(
+        report, [&](const std::string&) { return std::optional<std::string>(hostile + "\n"); },
+        testing_support::FixtureCp932ToUtf8);
+    EXPECT_EQ(Occurrences(html, "<script"), 1u);
+    EXPECT_EQ(Occurrences(html, "</script>"), 1u);
+    EXPECT_EQ(Occurrences(html, "<img"), 0u);
+    const std::string escaped = "&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;";
+    EXPECT_EQ(SourceCell(Sections(html)[0], 1), escaped);
+    EXPECT_NE(html.find("<span class=\"path\">" + escaped + ".cpp</span>"), std::string::npos);
+    EXPECT_NE(html.find("<td data-v=\"" + escaped + ".cpp\">"), std::string::npos);
+    EXPECT_NE(html.find(escaped + ".log"), std::string::npos);
+    EXPECT_NE(html.find("<code>" + escaped + "</code>"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"ln\" title=\"#1 " + escaped + "\">1</td>"), std::string::npos);
+}
+
+TEST(FormatHtml, FetchesNothingFromElsewhere) {
+    const std::string html = FixturePage();
+    for (const char* part : {"http:", "https:", "//", "src=", "<link", "@import", "url(", "<iframe", "<object"}) {
+        SCOPED_TRACE(part);
+        // "//" stands in the sources' comments only, inside table cells.
+        if (std::string(part) == "//") {
+            for (std::size_t at = html.find(part); at != std::string::npos; at = html.find(part, at + 1)) {
+                EXPECT_GT(at, html.find("<table class=\"code\">"));
+            }
+            continue;
+        }
+        EXPECT_EQ(html.find(part), std::string::npos);
+    }
+    EXPECT_EQ(Occurrences(html, "<style>"), 1u);
+    EXPECT_EQ(Occurrences(html, "<script>"), 1u);
+    for (std::size_t at = html.find("href=\""); at != std::string::npos; at = html.find("href=\"", at + 1)) {
+        EXPECT_EQ(html.compare(at, 12, "href=\"#file-"), 0);
+    }
+}
+
+TEST(FormatHtml, ABlocksLinesTakeItsColourAndTheLegendSaysSo) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints.push_back({1, "a.cpp", "a.cpp", 1, 2, "", ""});
+    manifest.tracepoints.push_back({2, "a.cpp", "a.cpp", 5, 5, "", ""});
+    HitCounts counts;
+    counts.hits = {0, 2, 0};
+    const Report report = MakeReport(manifest, counts);
+    // Seven lines: the block 2-3 hit, line 6 not hit, line 8 past the source's end.
+    manifest.tracepoints.push_back({3, "a.cpp", "a.cpp", 7, 7, "", ""});
+    counts.hits.push_back(0);
+    const std::string html = FormatHtml(
+        MakeReport(manifest, counts),
+        [](const std::string&) { return std::optional<std::string>("1\n2\n3\n4\n5\n6\n7\n"); },
+        testing_support::FixtureCp932ToUtf8);
+    EXPECT_NE(html.find(kLegendBlocks), std::string::npos);
+    EXPECT_EQ(Rows(Sections(html)[0]), "ctx 1|hit 2 x2|hit block 3 x2|ctx 4|ctx 5|miss 6 x0|ctx 7|miss 8 x0");
+    EXPECT_EQ(SourceCell(Sections(html)[0], 8), kNoSourceLine);
+    EXPECT_TRUE(report.onePerBlock);
+}
+
+}  // namespace
+}  // namespace report

@@ -1,0 +1,58 @@
+#include "report/json_report.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/report_fixture.h"
+
+namespace report {
+namespace {
+
+TEST(FormatJson, GivesEachFilesLinesHitWithCountsAndLinesNotHit) {
+    EXPECT_EQ(
+        FormatJson(testing_support::FixtureReport()),
+        "{\n"
+        "  \"run\": \"1f3a9c02\",\n"
+        "  \"onePerBlock\": false,\n"
+        "  \"totals\": {\"lines\": 5, \"hit\": 3, \"notHit\": 2, \"percent\": 60.0},\n"
+        "  \"files\": [\n"
+        "    {\"path\": \"src/missing.cpp\", \"fileName\": \".\\\\src\\\\missing.cpp\", \"lines\": 1, \"hit\": 0, "
+        "\"notHit\": 1, \"percent\": 0.0,\n"
+        "     \"hitLines\": [],\n"
+        "     \"notHitLines\": [4]},\n"
+        "    {\"path\": \"src/calc.cpp\", \"fileName\": \".\\\\src\\\\calc.cpp\", \"lines\": 3, \"hit\": 2, "
+        "\"notHit\": 1, \"percent\": 66.6,\n"
+        "     \"hitLines\": [{\"line\": 10, \"count\": 3}, {\"line\": 12, \"count\": 3}],\n"
+        "     \"notHitLines\": [15]},\n"
+        "    {\"path\": \"src/R&D/\xE8\xA1\xA8.cpp\", \"fileName\": \".\\\\src\\\\R&D\\\\\xE8\xA1\xA8.cpp\", "
+        "\"lines\": 1, \"hit\": 1, \"notHit\": 0, \"percent\": 100.0,\n"
+        "     \"hitLines\": [{\"line\": 1, \"count\": 1}],\n"
+        "     \"notHitLines\": []}\n"
+        "  ],\n"
+        "  \"foreignRuns\": [{\"run\": \"0badf00d\", \"messages\": 2}],\n"
+        "  \"moreForeignMessages\": 0,\n"
+        "  \"unknownMessages\": 2,\n"
+        "  \"logs\": [\n"
+        "    {\"name\": \"debug_pane_utf8.txt\", \"encoding\": \"UTF-8\", \"messages\": 9, \"foreign\": 2, "
+        "\"cut\": true, \"cutMessage\": \"Hitmapper 1f3a9c02#1\"}\n"
+        "  ]\n"
+        "}\n");
+}
+
+TEST(FormatJson, AnEmptyReportIsStillWholeJson) {
+    Report report;
+    report.runId = "1f3a9c02";
+    EXPECT_EQ(FormatJson(report),
+              "{\n"
+              "  \"run\": \"1f3a9c02\",\n"
+              "  \"onePerBlock\": false,\n"
+              "  \"totals\": {\"lines\": 0, \"hit\": 0, \"notHit\": 0, \"percent\": 100.0},\n"
+              "  \"files\": [],\n"
+              "  \"foreignRuns\": [],\n"
+              "  \"moreForeignMessages\": 0,\n"
+              "  \"unknownMessages\": 0,\n"
+              "  \"logs\": []\n"
+              "}\n");
+}
+
+}  // namespace
+}  // namespace report

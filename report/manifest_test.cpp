@@ -1,0 +1,163 @@
+#include "report/manifest.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/tracepoint.h"
+#include "report/ui_texts.h"
+#include "testing/test_data.h"
+
+namespace report {
+namespace {
+
+// A breakpoint on a line of a file; a tracepoint when message is not empty.
+BreakpointXMLData Record(const char* fileName, int line, const std::string& message) {
+    BreakpointXMLData data;
+    data.Version = "15";
+    data.TextPosition.FileName = fileName;
+    data.TextPosition.startLine = std::to_string(line);
+    data.TextPosition.EndLine = std::to_string(line);
+    data.DataCount = "4";
+    data.IsTracepointActive = "0";
+    data.IsBreakWhenHit = "1";
+    data.Labels = "changed";
+    if (!message.empty()) MakeTracepoint(data, message);
+    return data;
+}
+
+BreakpointXMLData Ours(const char* run, std::uint32_t number, int line = 0) {
+    return Record(".\\a.cpp", line, TracepointMessage(run, number));
+}
+
+std::vector<std::uint32_t> Numbers(const Manifest& manifest) {
+    std::vector<std::uint32_t> numbers;
+    for (const Tracepoint& tracepoint : manifest.tracepoints) numbers.push_back(tracepoint.number);
+    return numbers;
+}
+
+TEST(MakeManifest, TakesTheRunThatWroteTheFixtures) {
+    for (const char* name : {"trace_breakpoints_v15.xml", "trace_breakpoints_v65536.xml"}) {
+        SCOPED_TRACE(name);
+        std::vector<BreakpointXMLData> records;
+        ASSERT_TRUE(ParseBreakpointXML(testing_support::ReadTestData(name), records));
+        ASSERT_EQ(records.size(), 8u);
+        Manifest manifest;
+        ASSERT_EQ(MakeManifest(records, "", manifest), "");
+        EXPECT_EQ(manifest.runId, "1f3a9c02");
+        EXPECT_EQ(Numbers(manifest), (std::vector<std::uint32_t>{1, 3, 4, 6, 8}));
+        // The carried-over tracepoint of 0badf00d and the user's own are not measured.
+        ASSERT_EQ(manifest.otherRuns.size(), 1u);
+        EXPECT_EQ(manifest.otherRuns[0].runId, "0badf00d");
+        EXPECT_EQ(manifest.otherRuns[0].tracepoints, 1u);
+        EXPECT_TRUE(manifest.otherCandidates.empty());
+        EXPECT_EQ(manifest.userTracepoints, 1u);
+
+        const Tracepoint& fourth = manifest.tracepoints[2];
+        EXPECT_EQ(fourth.fileName, ".\\src\\R&amp;D\\\xE8\xA1\xA8.cpp");
+        EXPECT_EQ(fourth.path, ".\\src\\R&D\\\xE8\xA1\xA8.cpp");
+        EXPECT_EQ(fourth.startLine, 0);
+        EXPECT_EQ(fourth.endLine, 0);
+        EXPECT_EQ(fourth.label, "changed <new>");
+        EXPECT_EQ(fourth.message, "Hitmapper 1f3a9c02#4");
+        EXPECT_EQ(manifest.tracepoints[4].path, ".\\src\\calc.cpp");
+        EXPECT_EQ(manifest.tracepoints[4].startLine, 14);
+    }
+}
+
+TEST(MakeManifest, TakesTheRunWhoseTracepointsSitAtTheirNumbers) {
+    struct Row {
+        const char* name;
+        std::vector<BreakpointXMLData> records;
+        const char* runId;  // asked for; "" to infer
+        std::string error;
+        std::string run;
+        std::vector<std::uint32_t> numbers;
+        std::vector<std::string> candidates;  // other runs that could have written the file
+    };
+    const Row rows[] = {
+        {"no breakpoints", {}, "", kNotTraceFile, "", {}, {}},
+        {"plain breakpoints only",
+         {Record(".\\a.cpp", 1, ""), Record(".\\a.cpp", 2, "")},
+         "",
+         kNotTraceFile,
+         "",
+         {},
+         {}},
+        {"the user's tracepoints only",
+         {Record(".\\a.cpp", 1, "x = {x}"), Record(".\\a.cpp", 2, "Hitmapper 1f3a9c02#2 and more")},
+         "",
+         kNotTraceFile,
+         "",
+         {},
+         {}},
+        {"tracepoints of earlier runs only: none at its number",
+         {Ours("0badf00d", 2), Ours("0badf00d", 1), Ours("11111111", 9)},
+         "",
+         kNoOwnRun,
+         "",
+         {},
+         {}},
+        {"one run in place among others",
+         {Ours("0badf00d", 5), Ours("1f3a9c02", 2), Record(".\\a.cpp", 3, ""), Ours("1f3a9c02", 4)},
+         "",
+         "",
+         "1f3a9c02",
+         {2, 4},
+         {}},
+        {"a run with one tracepoint out of place cannot have written the file",
+         {Ours("1f3a9c02", 1), Ours("0badf00d", 2), Ours("1f3a9c02", 4)},
+         "",
+         "",
+         "0badf00d",
+         {2},
+         {}},
+        // An earlier run's tracepoints kept their places before the new ones: the later run wrote
+        // the file, and the earlier one is named as a possibility.
+        {"two runs in place: the one with the latest tracepoint",
+         {Ours("0badf00d", 1), Ours("0badf00d", 2), Ours("1f3a9c02", 3), Ours("1f3a9c02", 4)},
+         "",
+         "",
+         "1f3a9c02",
+         {3, 4},
+         {"0badf00d"}},
+        {"a named run, in place or not",
+         {Ours("0badf00d", 7), Ours("1f3a9c02", 2)},
+         "0badf00d",
+         "",
+         "0badf00d",
+         {7},
+         {}},
+        {"a named run the file does not have",
+         {Ours("1f3a9c02", 1)},
+         "0badf00d",
+         std::string(kRunNotInFile) + "0badf00d",
+         "",
+         {},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Manifest manifest;
+        EXPECT_EQ(MakeManifest(row.records, row.runId, manifest), row.error);
+        if (!row.error.empty()) continue;
+        EXPECT_EQ(manifest.runId, row.run);
+        EXPECT_EQ(Numbers(manifest), row.numbers);
+        EXPECT_EQ(manifest.otherCandidates, row.candidates);
+    }
+}
+
+TEST(MakeManifest, AnEndLineBeforeTheStartLineIsTheStartLine) {
+    std::vector<BreakpointXMLData> records = {Ours("1f3a9c02", 1, 7), Ours("1f3a9c02", 2, 7)};
+    records[0].TextPosition.EndLine = "9";
+    records[1].TextPosition.EndLine = "3";
+    Manifest manifest;
+    ASSERT_EQ(MakeManifest(records, "", manifest), "");
+    EXPECT_EQ(manifest.tracepoints[0].endLine, 9);
+    EXPECT_EQ(manifest.tracepoints[1].endLine, 7);
+}
+
+}  // namespace
+}  // namespace report

@@ -1,0 +1,56 @@
+#include "report/markdown_report.h"
+
+#include "report/escape.h"
+
+namespace report {
+
+std::string LineRanges(const std::vector<std::int32_t>& lines) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < lines.size()) {
+        std::size_t end = i + 1;
+        while (end < lines.size() &&
+               static_cast<std::int64_t>(lines[end]) == static_cast<std::int64_t>(lines[end - 1]) + 1)
+            ++end;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(lines[i]);
+        if (end - i > 1) out += "-" + std::to_string(lines[end - 1]);
+        i = end;
+    }
+    return out;
+}
+
+std::string FormatMarkdown(const Report& report) {
+    const LineTotals& totals = report.totals;
+    std::string out = "### Changed lines reached: " + PercentText(totals) + "%\n\n";
+    out += "**" + std::to_string(totals.hit) + "** of **" + std::to_string(totals.lines) +
+           "** changed lines reached, **" + std::to_string(totals.NotHit()) + "** not reached (run `" +
+           EscapeMarkdown(report.runId) + "`).";
+    if (report.onePerBlock) out += " One tracepoint per changed block stands for all of the block's lines.";
+    out += "\n\n";
+    out += "| File | Lines | Reached | Not reached | % | Lines not reached |\n";
+    out += "|:-----|------:|--------:|------------:|--:|:------------------|\n";
+    for (const FileReport& file : report.files) {
+        std::vector<std::int32_t> missed;
+        for (const ReportLine& line : file.lines) {
+            if (line.count == 0) missed.push_back(line.line);
+        }
+        out += "| " + EscapeMarkdown(file.displayPath) + " | " + std::to_string(file.totals.lines) + " | " +
+               std::to_string(file.totals.hit) + " | " + std::to_string(file.totals.NotHit()) + " | " +
+               PercentText(file.totals) + "% | " + LineRanges(missed) + " |\n";
+    }
+    if (!report.foreignRuns.empty() || report.moreForeignMessages > 0) {
+        out += "\nLines of other runs in the logs, not counted:";
+        for (const ForeignRun& run : report.foreignRuns) {
+            out += " `" + EscapeMarkdown(run.runId) + "` (" + std::to_string(run.messages) + ")";
+        }
+        if (report.moreForeignMessages > 0) out += " and more (" + std::to_string(report.moreForeignMessages) + ")";
+        out += ".\n";
+    }
+    for (const LogResult& log : report.logs) {
+        if (log.cut) out += "\nThe last line of " + EscapeMarkdown(log.name) + " is cut off.\n";
+    }
+    return out;
+}
+
+}  // namespace report

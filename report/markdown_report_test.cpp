@@ -1,0 +1,60 @@
+#include "report/markdown_report.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/report_fixture.h"
+
+namespace report {
+namespace {
+
+TEST(LineRanges, JoinsConsecutiveLines) {
+    struct Row {
+        const char* name;
+        std::vector<std::int32_t> lines;
+        const char* ranges;
+    };
+    const Row rows[] = {
+        {"none", {}, ""},
+        {"one", {20}, "20"},
+        {"two apart", {12, 20}, "12, 20"},
+        {"two in a row", {12, 13}, "12-13"},
+        {"runs and single lines", {1, 3, 4, 5, 6, 9, 11, 12}, "1, 3-6, 9, 11-12"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LineRanges(row.lines), row.ranges);
+    }
+}
+
+TEST(FormatMarkdown, GivesTheTotalsAndEachFilesLinesNotHit) {
+    EXPECT_EQ(FormatMarkdown(testing_support::FixtureReport()),
+              "### Changed lines reached: 60.0%\n"
+              "\n"
+              "**3** of **5** changed lines reached, **2** not reached (run `1f3a9c02`).\n"
+              "\n"
+              "| File | Lines | Reached | Not reached | % | Lines not reached |\n"
+              "|:-----|------:|--------:|------------:|--:|:------------------|\n"
+              "| src/missing\\.cpp | 1 | 0 | 1 | 0.0% | 4 |\n"
+              "| src/calc\\.cpp | 3 | 2 | 1 | 66.6% | 15 |\n"
+              "| src/R&amp;D/\xE8\xA1\xA8\\.cpp | 1 | 1 | 0 | 100.0% |  |\n"
+              "\n"
+              "Lines of other runs in the logs, not counted: `0badf00d` (2).\n"
+              "\n"
+              "The last line of debug\\_pane\\_utf8\\.txt is cut off.\n");
+}
+
+TEST(FormatMarkdown, AFileNameCannotBreakTheTable) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints.push_back({1, "x", ".\\a|b\n<i>*c*.cpp", 0, 2, "", ""});
+    HitCounts counts;
+    counts.hits = {0, 0};
+    const std::string markdown = FormatMarkdown(MakeReport(manifest, counts, true));
+    EXPECT_NE(markdown.find("\n| a\\|b &lt;i\\>\\*c\\*\\.cpp | 3 | 0 | 3 | 0.0% | 1-3 |\n"), std::string::npos)
+        << markdown;
+    EXPECT_NE(markdown.find("One tracepoint per changed block stands for all of the block's lines."),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace report

@@ -1,0 +1,142 @@
+#include "report/report.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/report_fixture.h"
+
+namespace report {
+namespace {
+
+// A file's lines as "line:count" ("+" marks a line that another line's tracepoint stands for).
+std::string Lines(const FileReport& file) {
+    std::string text;
+    for (const ReportLine& line : file.lines) {
+        if (!text.empty()) text += ' ';
+        text += std::to_string(line.line) + ":" + std::to_string(line.count) + (line.own ? "" : "+");
+    }
+    return text;
+}
+
+Tracepoint Point(std::uint32_t number, const char* fileName, std::int32_t start, std::int32_t end) {
+    Tracepoint tracepoint;
+    tracepoint.number = number;
+    tracepoint.fileName = fileName;
+    tracepoint.path = fileName;
+    tracepoint.startLine = start;
+    tracepoint.endLine = end;
+    return tracepoint;
+}
+
+TEST(MakeReport, GivesEachFilesLinesInEditorNumbersWorstFileFirst) {
+    Report report = testing_support::FixtureReport();
+    EXPECT_EQ(report.runId, "1f3a9c02");
+    EXPECT_FALSE(report.onePerBlock);
+    ASSERT_EQ(report.files.size(), 3u);
+    EXPECT_EQ(report.files[0].displayPath, "src/missing.cpp");
+    EXPECT_EQ(Lines(report.files[0]), "4:0");
+    EXPECT_EQ(report.files[1].displayPath, "src/calc.cpp");
+    EXPECT_EQ(report.files[1].path, ".\\src\\calc.cpp");
+    EXPECT_EQ(Lines(report.files[1]), "10:3 12:3 15:0");
+    EXPECT_EQ(report.files[2].displayPath, "src/R&D/\xE8\xA1\xA8.cpp");
+    EXPECT_EQ(report.files[2].fileName, ".\\src\\R&amp;D\\\xE8\xA1\xA8.cpp");
+    EXPECT_EQ(Lines(report.files[2]), "1:1");
+    EXPECT_EQ(report.totals.lines, 5u);
+    EXPECT_EQ(report.totals.hit, 3u);
+    EXPECT_EQ(report.files[1].totals.lines, 3u);
+    EXPECT_EQ(report.files[1].totals.hit, 2u);
+    // #7 (a plain breakpoint's position) and #12 (past the file) are the run's, naming no tracepoint.
+    EXPECT_EQ(report.unknownMessages, 2u);
+    ASSERT_EQ(report.foreignRuns.size(), 1u);
+    EXPECT_EQ(report.foreignRuns[0].runId, "0badf00d");
+    ASSERT_EQ(report.otherRuns.size(), 1u);
+    EXPECT_EQ(report.userTracepoints, 1u);
+}
+
+TEST(MakeReport, ABlocksTracepointStandsForItsLines) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints = {Point(1, ".\\a.cpp", 4, 6), Point(2, ".\\a.cpp", 6, 6), Point(3, ".\\a.cpp", 9, 9),
+                            Point(4, ".\\b.cpp", 0, 1)};
+    HitCounts counts;
+    counts.hits = {0, 5, 0, 2, 0};
+    struct Row {
+        const char* name;
+        std::optional<bool> onePerBlock;
+        bool taken;
+        const char* a;
+        const char* b;
+    };
+    const Row rows[] = {
+        // Line 7 is #1's block's last line and #2's own: its own tracepoint wins.
+        {"inferred from a tracepoint that spans lines", std::nullopt, true, "5:5 6:5+ 7:0 10:2", "1:0 2:0+"},
+        {"asked for", true, true, "5:5 6:5+ 7:0 10:2", "1:0 2:0+"},
+        {"turned off: start lines only", false, false, "5:5 7:0 10:2", "1:0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Report report = MakeReport(manifest, counts, row.onePerBlock);
+        EXPECT_EQ(report.onePerBlock, row.taken);
+        ASSERT_EQ(report.files.size(), 2u);
+        EXPECT_EQ(report.files[0].displayPath, "b.cpp");  // no line hit
+        EXPECT_EQ(Lines(report.files[0]), row.b);
+        EXPECT_EQ(Lines(report.files[1]), row.a);
+    }
+}
+
+TEST(MakeReport, ALineOfTwoBlocksTakesTheHigherCount) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints = {Point(1, "a.cpp", 0, 3), Point(2, "a.cpp", 2, 4), Point(3, "a.cpp", 1, 2)};
+    HitCounts counts;
+    counts.hits = {0, 1, 4, 0};
+    Report report = MakeReport(manifest, counts, true);
+    ASSERT_EQ(report.files.size(), 1u);
+    EXPECT_EQ(Lines(report.files[0]), "1:1 2:0 3:4 4:4+ 5:4+");
+}
+
+TEST(MakeReport, OrdersFilesByShareHitThenByLinesNotHit) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    HitCounts counts;
+    counts.hits = {0};
+    // name: lines hit and not hit
+    struct File {
+        const char* name;
+        int hit;
+        int notHit;
+    };
+    const File files[] = {{"half.cpp", 1, 1}, {"all.cpp", 2, 0},       {"third.cpp", 1, 2}, {"bighalf.cpp", 3, 3},
+                          {"none.cpp", 0, 1}, {"twothirds.cpp", 2, 1}, {"b.cpp", 1, 1}};
+    std::uint32_t number = 0;
+    for (const File& file : files) {
+        for (int line = 0; line < file.hit + file.notHit; ++line) {
+            manifest.tracepoints.push_back(Point(++number, file.name, line, line));
+            counts.hits.push_back(line < file.hit ? 1 : 0);
+        }
+    }
+    Report report = MakeReport(manifest, counts);
+    std::vector<std::string> order;
+    for (const FileReport& file : report.files) order.push_back(file.displayPath);
+    EXPECT_EQ(order, (std::vector<std::string>{"none.cpp", "third.cpp", "bighalf.cpp", "b.cpp", "half.cpp",
+                                               "twothirds.cpp", "all.cpp"}));
+}
+
+TEST(PercentText, RoundsDownToATenth) {
+    struct Row {
+        std::uint64_t hit;
+        std::uint64_t lines;
+        const char* text;
+    };
+    const Row rows[] = {{0, 0, "100.0"}, {0, 7, "0.0"},        {1, 3, "33.3"},  {2, 3, "66.6"},
+                        {3, 4, "75.0"},  {1999, 2000, "99.9"}, {7, 7, "100.0"}, {1, 1000, "0.1"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.hit) + "/" + std::to_string(row.lines));
+        EXPECT_EQ(PercentText({row.lines, row.hit}), row.text);
+    }
+}
+
+}  // namespace
+}  // namespace report

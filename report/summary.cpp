@@ -1,0 +1,50 @@
+#include "report/summary.h"
+
+namespace report {
+
+std::string FormatSummary(const Report& report) {
+    const LineTotals& totals = report.totals;
+    std::string out = "Run " + report.runId + ": " + std::to_string(totals.hit) + " of " +
+                      std::to_string(totals.lines) + " changed lines reached (" + PercentText(totals) + "%), " +
+                      std::to_string(totals.NotHit()) + " not reached, in " + std::to_string(report.files.size()) +
+                      (report.files.size() == 1 ? " file" : " files") + ".\n";
+    for (const LogResult& log : report.logs) {
+        out += "Log " + log.name + " (" + LogEncodingName(log.encoding) + "): " + std::to_string(log.messages) +
+               (log.messages == 1 ? " hit" : " hits") + " of the run";
+        if (log.foreign > 0) {
+            out += ", " + std::to_string(log.foreign) + (log.foreign == 1 ? " line" : " lines") + " of other runs";
+        }
+        out += ".";
+        if (log.cut) {
+            out += " Its last line is cut off";
+            if (!log.cutMessage.empty()) out += "; not counted: " + log.cutMessage;
+            out += ".";
+        }
+        out += "\n";
+    }
+    if (!report.foreignRuns.empty() || report.moreForeignMessages > 0) {
+        out += "Lines of other runs, not counted:";
+        for (std::size_t i = 0; i < report.foreignRuns.size(); ++i) {
+            out += (i == 0 ? " " : ", ") + report.foreignRuns[i].runId + " (" +
+                   std::to_string(report.foreignRuns[i].messages) + ")";
+        }
+        if (report.moreForeignMessages > 0) {
+            out += std::string(report.foreignRuns.empty() ? " " : ", ") + "more runs (" +
+                   std::to_string(report.moreForeignMessages) + ")";
+        }
+        out += ".\n";
+    }
+    if (report.unknownMessages > 0) {
+        out +=
+            "Hits naming no tracepoint of the breakpoint file, not counted: " + std::to_string(report.unknownMessages) +
+            ".\n";
+    }
+    if (!report.otherCandidates.empty()) {
+        out += "Other runs whose tracepoints also sit at their numbers (name one to report it instead):";
+        for (const std::string& run : report.otherCandidates) out += " " + run;
+        out += ".\n";
+    }
+    return out;
+}
+
+}  // namespace report

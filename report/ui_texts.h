@@ -1,0 +1,50 @@
+// Japanese texts of the hit report. The refusals are narrow texts in the build's code page, like
+// every other ui_texts.h; the page's texts are UTF-8 (u8) on every build, because the page is.
+#ifndef HITMAPPER_REPORT_UI_TEXTS_H_
+#define HITMAPPER_REPORT_UI_TEXTS_H_
+
+namespace report {
+
+// Refusals of the breakpoint file.
+// "This is not a file written with --trace": no tracepoint of a trace run in it.
+constexpr char kNotTraceFile[] = "--trace で書き込まれたファイルではありません";
+// "The tracepoints of the run that wrote this file were not found (only those of earlier runs)".
+constexpr char kNoOwnRun[] =
+    "このファイルを書き込んだ実行のトレースポイントが見つかりません（以前の実行のトレースポイントだけです）";
+// "This file holds no tracepoints of the named run: " and the run.
+constexpr char kRunNotInFile[] = "指定された実行のトレースポイントがこのファイルにありません：";
+
+// The page.
+constexpr char kPageTitle[] = u8"変更行の到達レポート";  // report of the changed lines reached
+constexpr char kRunCaption[] = u8"実行";                 // run
+constexpr char kLinesMeasured[] = u8"測定した変更行";    // changed lines measured
+constexpr char kLinesHit[] = u8"到達";                   // reached
+constexpr char kLinesNotHit[] = u8"未到達";              // not reached
+constexpr char kPercentHit[] = u8"到達率";               // share reached
+constexpr char kFileColumn[] = u8"ファイル";             // file
+constexpr char kFilesCaption[] =
+    u8"ファイル別（到達率の低い順、見出しで並べ替え）";          // by file (worst first; headers sort)
+constexpr char kLegendHit[] = u8"到達した行（数字は通過回数）";  // line reached (the number: times hit)
+constexpr char kLegendNotHit[] = u8"到達しなかった変更行";       // changed line not reached
+constexpr char kLegendNoTracepoint[] =
+    u8"トレースポイントのない行（前後の文脈）";  // line without a tracepoint (context)
+// One breakpoint per changed block: "the tracepoint on a changed block's first line stands for
+// all of the block's lines; they take its colour".
+constexpr char kLegendBlocks[] =
+    u8"変更ブロックごとに1つ：ブロック先頭のトレースポイントがブロックのすべての行を表し、各行はその色になります";
+constexpr char kSourceMissing[] =
+    u8"ソースファイルを読めません。行番号だけを示します";                  // source not readable: line numbers only
+constexpr char kNoSourceLine[] = u8"（ソースにこの行がありません）";       // (the source has no such line)
+constexpr char kForeignRuns[] = u8"別の実行のログ行（数えていません）：";  // lines of other runs (not counted):
+constexpr char kMessagesUnit[] = u8"行";                                   // (count of) lines
+constexpr char kCutLog[] = u8"最後の行が途中で切れています：";             // the last line is cut off:
+constexpr char kCutMessage[] = u8"数えなかったメッセージ：";               // message not counted:
+constexpr char kUnknownNumbers[] =
+    u8"ブレークポイントファイルにない番号のメッセージ：";  // messages naming no tracepoint:
+constexpr char kOtherCandidates[] =
+    u8"このファイルを書き込んだ可能性のある別の実行：";  // other runs that may have written this file:
+constexpr char kLogsCaption[] = u8"ログ";                // logs
+
+}  // namespace report
+
+#endif  // HITMAPPER_REPORT_UI_TEXTS_H_
