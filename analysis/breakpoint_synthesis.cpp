@@ -136,7 +136,8 @@ bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list) {
     return false;
 }
 
-std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output) {
+std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output,
+                                   std::vector<std::uint8_t>* newFlags) {
     std::vector<ChangeInfo> changeInfoList = MakeChangeInfoList(input.beforeRanges, input.afterRanges);
 
     // New records hold the dialog's and the file system's texts in the form the file holds them,
@@ -162,6 +163,7 @@ std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<Bre
     std::int32_t newWritten = 0;
     for (std::size_t index : survivors) {
         if (index < newCount) ++newWritten;
+        if (newFlags != nullptr) newFlags->push_back(index < newCount ? 1 : 0);
         output.push_back(std::move(tmpBreakDataList[index]));
     }
     return newWritten;

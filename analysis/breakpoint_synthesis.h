@@ -64,7 +64,9 @@ void AppendBreakpointsOfFile(const std::string& filePath, std::vector<Breakpoint
 bool RemoveOneDuplicateBreakpoint(std::vector<BreakpointXMLData>& list);
 
 // Appends the pair's breakpoints, in ascending numeric startLine, to output. Returns how many of
-// them are new ones (the others are moved input breakpoints).
-std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output);
+// them are new ones (the others are moved input breakpoints); newFlags, when given, gets a flag per
+// appended breakpoint, 1 for a new one.
+std::int32_t UpdateFileBreakpoints(const FileUpdateInput& input, std::vector<BreakpointXMLData>& output,
+                                   std::vector<std::uint8_t>* newFlags = nullptr);
 
 #endif  // HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_

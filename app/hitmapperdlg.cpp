@@ -46,6 +46,9 @@ LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMainRunEnded:
             OnRunEnded(wParam);
             break;
+        case kMainReportMade:
+            OnReportMade(wParam);
+            break;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<void*>(wParam));
             return 0;
@@ -126,6 +129,9 @@ bool CHitmapperDlg::OnCommand(int controlId, int notifyCode) {
             case IDC_MAIN_EXIT:
                 OnBnClickedExit();
                 return true;
+            case IDC_MAIN_MAKE_REPORT:
+                OnMakeReport();
+                return true;
             default:
                 if (OnBrowse(controlId)) return true;
                 break;
@@ -159,6 +165,12 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_FILTER_FILES,
                                   IDC_MAIN_FILES,
                                   IDC_MAIN_EXCLUDE,
+                                  IDC_MAIN_TRACE,
+                                  IDC_MAIN_REPORT_LOGS,
+                                  IDC_MAIN_REPORT_LOGS_BROWSE,
+                                  IDC_MAIN_REPORT_FILE,
+                                  IDC_MAIN_REPORT_FILE_BROWSE,
+                                  IDC_MAIN_MAKE_REPORT,
                                   IDC_MAIN_BREAKPOINT_VERSION,
                                   IDC_MAIN_TEXT_POSITION_VERSION,
                                   IDC_MAIN_CHECKSUM_VERSION,

@@ -90,6 +90,16 @@ class CHitmapperDlg : public platform::Dialog {
     std::string m_ComparerPath;
     // How long after an abort the status window waits before it offers to stop the comparer now.
     unsigned m_StopOfferMilliseconds = 3000;
+    // The file the last run wrote: the breakpoint file of the hit report.
+    std::string m_LastOutputFile;
+    // A hit report being made, on a thread of its own (app/report_command.cpp), and the number of
+    // the last one.
+    struct ReportJob;
+    struct ReportJobEnd {
+        void operator()(ReportJob* job) const;  // waits for its thread
+    };
+    std::unique_ptr<ReportJob, ReportJobEnd> m_Report;
+    std::uint32_t m_ReportNumber = 0;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -112,6 +122,10 @@ class CHitmapperDlg : public platform::Dialog {
     void OnComparerReply(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnReadOptions();
     void OnRunEnded(WPARAM run);
+    // The report button: the last run's breakpoint file and the saved logs into the report page,
+    // made on a thread of its own; when it is written, the page opens in the default browser.
+    void OnMakeReport();
+    void OnReportMade(WPARAM report);
     // Hands the plan to the engine on threads of its own, with the comparer of the chosen mode.
     void StartRun(RunPlan plan, bool builtIn);
     // Ends the run: writes the output file (unless the run failed), enables the inputs again and

@@ -12,6 +12,7 @@
 
 #include "app/resource.h"
 #include "app/ui_texts.h"
+#include "breakpoints/tracepoint.h"
 #include "comparer/command_line.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -159,6 +160,7 @@ CHitmapperDlg::CHitmapperDlg(HWND)
 // Nothing of a run outlives the dialog: its threads and comparers have ended before the members
 // they report to go away.
 CHitmapperDlg::~CHitmapperDlg() {
+    m_Report.reset();
     CancelRun();
     DestroyWindow();
     if (g_pMainDlg == this) g_pMainDlg = nullptr;
@@ -167,6 +169,7 @@ CHitmapperDlg::~CHitmapperDlg() {
 void CHitmapperDlg::StartRun(RunPlan plan, bool builtIn) {
     auto active = std::make_unique<ActiveRun>(Handle(), m_StatusDialog.Handle(), m_RunId, builtIn);
     active->pairs = plan.pairs;
+    if (IsChecked(IDC_MAIN_TRACE)) active->breakpoints.TraceAs(NewRunId(), plan.switches.onePerBlock);
     std::unique_ptr<PairComparer> comparer;
     if (builtIn) {
         comparer = std::make_unique<BuiltInComparer>(ReadDiffOptions());
@@ -281,6 +284,7 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
     if (writeOutput) {
         try {
             WriteBreakpointXML(m_OutputBreakpoints);
+            m_LastOutputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
             char result[4096];
             std::snprintf(result, sizeof result, kResultFormat, newBreakpoints,
                           static_cast<int>(m_OutputBreakpoints.size()) - newBreakpoints,

@@ -72,6 +72,7 @@ void CHitmapperDlg::ApplyMoreSettings(const MoreSettings& more) {
     SetItemText(IDC_MAIN_FILES, more.files);
     SetItemText(IDC_MAIN_EXCLUDE, more.exclude);
     SetChecked(IDC_MAIN_IGNORE_CODE_PAGE, more.ignoreCodePage);
+    SetChecked(IDC_MAIN_TRACE, more.trace);
 }
 
 MoreSettings CHitmapperDlg::GatherMoreSettings() {
@@ -83,6 +84,7 @@ MoreSettings CHitmapperDlg::GatherMoreSettings() {
     more.files = ItemText(IDC_MAIN_FILES);
     more.exclude = ItemText(IDC_MAIN_EXCLUDE);
     more.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
+    more.trace = IsChecked(IDC_MAIN_TRACE);
     return more;
 }
 

@@ -1,5 +1,7 @@
 #include "app/settings_file.h"
 
+#include <iterator>
+
 #include "breakpoints/breakpoint_xml_data.h"
 
 void SplitString(std::string text, std::vector<std::string>& list, std::string delimiter) {
@@ -40,6 +42,7 @@ LoadedSettings ParseSettings(std::string_view content) {
     if (fileDataList.size() > 17) more.files = fileDataList[16];
     if (fileDataList.size() > 18) more.exclude = fileDataList[17];
     more.ignoreCodePage = flag(18);
+    more.trace = flag(19);
     return loaded;
 }
 
@@ -56,7 +59,7 @@ MoreSettings DefaultMoreSettings() {
 bool MoreSettings::operator==(const MoreSettings& other) const {
     return builtIn == other.builtIn && codeLinesOnly == other.codeLinesOnly && onePerBlock == other.onePerBlock &&
            filterFiles == other.filterFiles && files == other.files && exclude == other.exclude &&
-           ignoreCodePage == other.ignoreCodePage;
+           ignoreCodePage == other.ignoreCodePage && trace == other.trace;
 }
 
 std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
@@ -73,6 +76,12 @@ std::string FormatSettings(const std::array<int, 7>& options, const std::array<s
         content += value ? "1\n" : "0\n";
     }
     content += more.files + "\n" + more.exclude + "\n";
-    if (more.ignoreCodePage) content += "1\n";
+    // The switches after line 18, each written when it or one after it is on.
+    const bool later[] = {more.ignoreCodePage, more.trace};
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < std::size(later); ++i) {
+        if (later[i]) last = i + 1;
+    }
+    for (std::size_t i = 0; i < last; ++i) content += later[i] ? "1\n" : "0\n";
     return content;
 }

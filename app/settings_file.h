@@ -1,5 +1,5 @@
-// The settings file Hitmapper.ini: twelve lines (a thirteenth for the built-in comparison), each ended by a line feed, whose meaning is their
-// number (docs/settings-file.md). Window-free; the dialog applies and gathers the values.
+// The settings file Hitmapper.ini: twelve lines (a thirteenth for the built-in comparison), each ended by a line feed,
+// whose meaning is their number (docs/settings-file.md). Window-free; the dialog applies and gathers the values.
 #ifndef HITMAPPER_APP_SETTINGS_FILE_H_
 #define HITMAPPER_APP_SETTINGS_FILE_H_
 
@@ -23,13 +23,14 @@ void SplitString(std::string text, std::vector<std::string>& list, std::string d
 // The values after the twelfth line, each with its value for a file that does not have it (every
 // file written before there was one).
 struct MoreSettings {
-    bool builtIn = false;        // line 13: 1 for the built-in comparison
-    bool codeLinesOnly = false;  // line 14
-    bool onePerBlock = false;    // line 15
-    bool filterFiles = false;    // line 16: only the files of the patterns below
-    std::string files;           // line 17: the patterns of the files to compare
-    std::string exclude;         // line 18: the patterns of the files to leave out
+    bool builtIn = false;         // line 13: 1 for the built-in comparison
+    bool codeLinesOnly = false;   // line 14
+    bool onePerBlock = false;     // line 15
+    bool filterFiles = false;     // line 16: only the files of the patterns below
+    std::string files;            // line 17: the patterns of the files to compare
+    std::string exclude;          // line 18: the patterns of the files to leave out
     bool ignoreCodePage = false;  // line 19
+    bool trace = false;           // line 20: the new breakpoints as tracepoints
     bool operator==(const MoreSettings& other) const;
 };
 
@@ -46,7 +47,7 @@ LoadedSettings ParseSettings(std::string_view content);
 
 // The file's bytes for the seven values and five texts, and lines 13 to 18 only when one of those
 // values is not its default: with them all at their defaults the file is byte for byte what it
-// always was.
+// always was. Each later line is written only when it or a line after it is on.
 std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
                            const MoreSettings& more = DefaultMoreSettings());
 

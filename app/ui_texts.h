@@ -12,6 +12,20 @@ constexpr const char* kAlgorithmItems[] = {"default", "minimal", "patience", "hi
 // The result line after a written run: "wrote N new and M moved breakpoints: file".
 constexpr char kResultFormat[] = "新規 %d 件・移動 %d 件のブレークポイントを書き込みました：%s";
 
+// The report button. Before any run and without an output file: "no breakpoint file yet; generate
+// breakpoints first".
+constexpr char kReportNeedsRun[] = "ブレークポイントファイルがありません。先にブレークポイントを生成してください";
+// "No saved Debug output is set".
+constexpr char kReportNeedsLogs[] = "保存したデバッグ出力のファイルが未設定です";
+// "No report file is set".
+constexpr char kReportNeedsFile[] = "レポートファイルが未設定です";
+// "The thread for the report could not be started".
+constexpr char kThreadNotStartedForReport[] = "レポート用のスレッドを開始できませんでした";
+// "Wrote the report of lines reached hit／measured (percent%): file".
+constexpr char kReportResultFormat[] = "到達 %llu／%llu 行（%s%%）のレポートを書き込みました：%s";
+// "The report could not be opened: " and its file.
+constexpr char kReportNotOpened[] = "レポートを開けませんでした：";
+
 // Debug trace when the dialog cannot be created: "Warning: creating the dialog failed; the
 // application ends unexpectedly", and the note on dialog controls of the framework.
 constexpr char kDialogFailedTrace[] =

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -12,6 +13,9 @@ const char kUsage[] =
     "  [--breakpoint-version T] [--text-position-version T] [--checksum-version T] [--address-location-version T]\n"
     "  [--comparer builtin|external] [--jobs N]\n"
     "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS] [--ignore-code-page]\n"
+    "  [--trace]\n"
+    "       HitmapperCmd.exe report --breakpoints FILE --log FILE [--log FILE ...] [--sln DIR] [--html FILE]\n"
+    "  [--json FILE] [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT]\n"
     "       HitmapperCmd.exe --help | --version\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
@@ -32,7 +36,19 @@ const char kUsage[] =
     "                    wildcard patterns (letter case does not count), e.g. \"*.cpp;*.h\"\n"
     "  --exclude PATTERNS  leave out the files that match one of these\n"
     "  --ignore-code-page  code page 932, UTF-8 and UTF-16 (with a byte-order mark) compare as one text\n"
-    "Exit codes: 0 written; 1 bad arguments or a refused input; 2 the run failed.\n";
+    "  --trace           the new breakpoints become tracepoints that print \"Hitmapper <run>#<n>\" to the\n"
+    "                    debugger's Output window and go on, for the report below\n"
+    "Exit codes: 0 written; 1 bad arguments or a refused input; 2 the run failed.\n"
+    "\n"
+    "report: which changed lines a test run reached, from the tracepoints of a --trace file and the\n"
+    "Debug pane saved from the debugger (File > Save Output As).\n"
+    "  --breakpoints FILE  the breakpoint file a --trace run wrote\n"
+    "  --log FILE        a saved Debug pane (UTF-8, UTF-16 or code page 932); may be given again\n"
+    "  --sln DIR         the solution folder, where the sources are (default: the working folder)\n"
+    "  --html FILE, --json FILE, --cobertura FILE, --markdown FILE   the reports to write\n"
+    "  --fail-under PERCENT  exit code 3 when a smaller share of the changed lines was reached\n"
+    "Exit codes: 0 written; 1 bad arguments or not a --trace file; 2 a file that cannot be read or\n"
+    "written; 3 below --fail-under. The summary goes to standard output.\n";
 
 namespace {
 
@@ -128,6 +144,7 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
     mode.option = AddText(app, "--comparer", mode.given);
     std::string jobs;
     CLI::Option* jobsOption = AddText(app, "--jobs", jobs);
+    app.add_flag("--trace", request.trace);
     app.add_flag("--code-lines-only", request.switches.codeLinesOnly);
     app.add_flag("--one-per-block", request.switches.onePerBlock);
     AddText(app, "--files", request.files);
@@ -158,4 +175,47 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
         request.jobs = static_cast<unsigned>(value);
     }
     return help ? ArgumentsResult::kHelp : version ? ArgumentsResult::kVersion : ArgumentsResult::kRun;
+}
+
+ArgumentsResult ParseReportArguments(const std::vector<std::string>& arguments, ReportRequest& request,
+                                     std::string& message) {
+    CLI::App app("HitmapperCmd report", "HitmapperCmd.exe report");
+    app.set_help_flag();
+    request = ReportRequest();
+    for (const std::string& argument : arguments) {
+        if (argument == "--help") return ArgumentsResult::kHelp;
+    }
+    AddText(app, "--breakpoints", request.breakpointFile)->required();
+    app.add_option("--log", request.logs)
+        ->required()
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    AddText(app, "--sln", request.slnFolder);
+    AddText(app, "--html", request.html);
+    AddText(app, "--json", request.json);
+    AddText(app, "--cobertura", request.cobertura);
+    AddText(app, "--markdown", request.markdown);
+    std::string failUnder;
+    CLI::Option* failUnderOption = AddText(app, "--fail-under", failUnder);
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        message = error.what();
+        return ArgumentsResult::kBad;
+    }
+    if (failUnderOption->count() != 0) {
+        // A plain decimal number from 0 to 100.
+        char* end = nullptr;
+        double value = failUnder.empty() || failUnder.find_first_not_of("0123456789.") != std::string::npos
+                           ? -1
+                           : std::strtod(failUnder.c_str(), &end);
+        if (value < 0 || value > 100 || end == nullptr || *end != '\0') {
+            message = "--fail-under takes a percentage from 0 to 100, not \"" + failUnder + "\"";
+            return ArgumentsResult::kBad;
+        }
+        request.failUnder = value;
+    }
+    return ArgumentsResult::kRun;
 }

@@ -2,6 +2,7 @@
 #ifndef HITMAPPER_CLI_COMMAND_ARGUMENTS_H_
 #define HITMAPPER_CLI_COMMAND_ARGUMENTS_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,31 @@
 extern const char kUsage[];
 
 enum class ArgumentsResult {
-    kRun,   // request holds the run
+    kRun,      // request holds the run
     kHelp,     // print the usage
     kVersion,  // print the version
-    kBad,   // message says what is wrong
+    kBad,      // message says what is wrong
 };
 
 // arguments: the fields after the program name. Defaults are the dialog's at its first start;
 // request.jobs stays 0 (one per hardware thread) unless --jobs is given.
 ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments, RunRequest& request,
                                       std::string& message);
+
+// What `HitmapperCmd report` is asked to do.
+struct ReportRequest {
+    std::string breakpointFile;
+    std::vector<std::string> logs;
+    std::string slnFolder;  // empty: the working folder
+    std::string html;       // the documents to write; empty: not written
+    std::string json;
+    std::string cobertura;
+    std::string markdown;
+    std::optional<double> failUnder;  // percent
+};
+
+// arguments: the fields after "report".
+ArgumentsResult ParseReportArguments(const std::vector<std::string>& arguments, ReportRequest& request,
+                                     std::string& message);
 
 #endif  // HITMAPPER_CLI_COMMAND_ARGUMENTS_H_

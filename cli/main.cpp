@@ -13,15 +13,22 @@
 #include <vector>
 
 #include "analysis/source_tree_listing.h"
+#include "analysis/source_tree_pairing.h"
 #include "breakpoints/breakpoint_file.h"
+#include "breakpoints/tracepoint.h"
 #include "cli/command_arguments.h"
 #include "hitmapper_version.h"
 #include "platform/arguments.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "report/cobertura_report.h"
+#include "report/json_report.h"
+#include "report/markdown_report.h"
+#include "report/summary.h"
 #include "run/comparer_command.h"
 #include "run/pair_comparers.h"
+#include "run/report_files.h"
 #include "run/run_engine.h"
 #include "run/run_outputs.h"
 #include "run/run_request.h"
@@ -157,6 +164,7 @@ int Run(const std::vector<std::string>& arguments) {
     }
     ProgressReport progress(start);
     BreakpointCollector breakpoints;
+    if (request.trace) breakpoints.TraceAs(NewRunId(), request.switches.onePerBlock);
     RunTally tally;
     RunObservers observers{&progress, &breakpoints, &tally};
     RunEnd end = CompareAndUpdate(plan, *comparer, observers, g_Control);
@@ -184,11 +192,83 @@ int Run(const std::vector<std::string>& arguments) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
     }
+    if (request.trace) {
+        std::fprintf(stderr, "HitmapperCmd: the new breakpoints are tracepoints of run %s\n",
+                     breakpoints.TraceRun().c_str());
+    }
     std::fprintf(stderr,
                  "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %d moved) written to %s in %.2f s\n",
                  tally.pairsApplied, tally.differingPairs, breakpoints.Breakpoints().size(), tally.newBreakpoints,
                  tally.movedBreakpoints, request.outputFile.c_str(), SecondsSince(start));
     return kExitWritten;
+}
+
+constexpr int kReportWritten = 0;
+constexpr int kReportRefused = 1;
+constexpr int kReportFailed = 2;
+constexpr int kReportBelowLimit = 3;
+
+// HitmapperCmd report: the summary on standard output, the documents asked for, written whole or
+// not at all.
+int Report(const std::vector<std::string>& arguments) {
+    ReportRequest request;
+    std::string message;
+    switch (ParseReportArguments(arguments, request, message)) {
+        case ArgumentsResult::kHelp:
+        case ArgumentsResult::kVersion:
+            std::fputs(kUsage, stdout);
+            return kReportWritten;
+        case ArgumentsResult::kBad:
+            PrintError(message + " (report --help shows the usage)");
+            return kReportRefused;
+        case ArgumentsResult::kRun:
+            break;
+    }
+    const std::pair<const std::string*, const char*> documents[] = {
+        {&request.html, "html"}, {&request.json, "json"}, {&request.cobertura, "cobertura"}, {&request.markdown, "md"}};
+    // A document that cannot be written is found before any log is read.
+    try {
+        for (const auto& [path, kind] : documents) {
+            if (!path->empty()) platform::CheckReplaceable(*path);
+        }
+    } catch (const platform::FileError& error) {
+        PrintError(platform::ErrorText(error));
+        return kReportFailed;
+    }
+    std::string sln = request.slnFolder.empty() ? std::string(".\\") : request.slnFolder;
+    if (!EndsWithBackslash(sln)) sln += '\\';
+    report::Report result;
+    bool ioError = false;
+    std::string problem = MakeReportFromFiles({request.breakpointFile, request.logs, sln}, result, ioError);
+    if (!problem.empty()) {
+        PrintError(problem);
+        return ioError ? kReportFailed : kReportRefused;
+    }
+    try {
+        if (!request.html.empty()) platform::WriteFileReplacing(request.html, ReportPage(result, sln));
+        if (!request.json.empty()) platform::WriteFileReplacing(request.json, report::FormatJson(result));
+        if (!request.cobertura.empty()) {
+            std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
+            platform::WriteFileReplacing(request.cobertura,
+                                         report::FormatCobertura(result, platform::AnsiToUtf8(sln), now));
+        }
+        if (!request.markdown.empty()) platform::WriteFileReplacing(request.markdown, report::FormatMarkdown(result));
+    } catch (const std::exception& error) {
+        PrintError(platform::ErrorText(error));
+        return kReportFailed;
+    }
+    std::fputs(report::FormatSummary(result).c_str(), stdout);
+    std::fflush(stdout);
+    if (request.failUnder && result.totals.lines > 0 &&
+        100.0 * static_cast<double>(result.totals.hit) / static_cast<double>(result.totals.lines) <
+            *request.failUnder) {
+        PrintError("fewer of the changed lines were reached than --fail-under asks (" +
+                   report::PercentText(result.totals) + "%)");
+        return kReportBelowLimit;
+    }
+    return kReportWritten;
 }
 
 }  // namespace
@@ -200,7 +280,11 @@ int main() {
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
     try {
-        return Run(platform::CommandLineArguments());
+        std::vector<std::string> arguments = platform::CommandLineArguments();
+        if (!arguments.empty() && arguments[0] == "report") {
+            return Report(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+        }
+        return Run(arguments);
     } catch (const std::exception& error) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;

@@ -67,6 +67,8 @@ std::string ProgramFilePath(const std::string& name);
 std::string AnsiToUtf8(const std::string& ansi);
 // Code page 932 bytes as UTF-8, whatever the ANSI code page.
 std::string Cp932ToUtf8(std::string_view text);
+// UTF-8 as a text of the ANSI code page (a character it has no form for becomes '?').
+std::string Utf8ToAnsi(std::string_view utf8);
 
 }  // namespace platform
 

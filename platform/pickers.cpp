@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -52,15 +53,28 @@ std::optional<std::string> PickFile(const PickerRequest& request) {
     BOOL chosen;
     if (request.kind == PickerKind::kSaveFile) {
         info.Flags |= OFN_OVERWRITEPROMPT;
-        info.lpstrDefExt = "xml";
+        info.lpstrDefExt = request.extension.c_str();
         chosen = GetSaveFileNameA(&info);
     } else {
         info.Flags |= OFN_FILEMUSTEXIST;
+        if (request.kind == PickerKind::kOpenFiles) info.Flags |= OFN_ALLOWMULTISELECT | OFN_EXPLORER;
         chosen = GetOpenFileNameA(&info);
     }
     if (!chosen) return std::nullopt;
-    return std::string(path.data());
+    std::string first(path.data());
+    if (request.kind != PickerKind::kOpenFiles || path[first.size() + 1] == '\0') return first;
+    // Several files: the folder, then each name, each ended by a zero, the list by two.
+    std::string folder = first.back() == '\\' ? first : first + '\\';
+    std::string joined;
+    for (std::size_t at = first.size() + 1; path[at] != '\0';) {
+        std::string name(path.data() + at);
+        joined += (joined.empty() ? "" : ";") + folder + name;
+        at += name.size() + 1;
+    }
+    return joined;
 }
+
+std::function<bool(const std::string&)> g_Open;
 
 }  // namespace
 
@@ -71,6 +85,17 @@ std::optional<std::string> Pick(const PickerRequest& request) {
 
 void AnswerPickers(std::function<std::optional<std::string>(const PickerRequest&)> answer) {
     g_Answer = std::move(answer);
+}
+
+bool OpenDocument(const std::string& path) {
+    if (g_Open) return g_Open(path);
+    // ShellExecute answers a number above 32 when it has started the program.
+    return reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) >
+           32;
+}
+
+void AnswerOpenDocument(std::function<bool(const std::string&)> answer) {
+    g_Open = std::move(answer);
 }
 
 }  // namespace platform

@@ -21,6 +21,9 @@ constexpr unsigned kMainReplyMark = kAppMessageBase + 7;
 // app/ reads it back).
 constexpr unsigned kMainReadOptions = kAppMessageBase + 8;
 
+// From the thread that makes a hit report: it is made; wParam is the report's number.
+constexpr unsigned kMainReportMade = kAppMessageBase + 9;
+
 // To the status dialog.
 constexpr unsigned kStatusReset = kAppMessageBase + 1;
 constexpr unsigned kStatusPairCount = kAppMessageBase + 2;  // wParam: pairs of the run

@@ -356,7 +356,7 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
             record.newBreakpoints = UpdateFileBreakpoints(
                 {record.ranges.before, record.ranges.after, record.afterFile, record.fileName, plan.noneFilePath,
                  inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
-                record.breakpoints);
+                record.breakpoints, &record.newFlags);
             record.movedBreakpoints = static_cast<std::int32_t>(record.breakpoints.size()) - record.newBreakpoints;
             ++end.pairsApplied;
             observer.OnPairDone(record);

@@ -122,6 +122,7 @@ struct PairRecord {
     // The pair's breakpoints for the output, in line order, and how many of them are new ones (the
     // others are input breakpoints that moved).
     std::vector<BreakpointXMLData> breakpoints;
+    std::vector<std::uint8_t> newFlags;  // one per breakpoint: 1 for a new one
     std::int32_t newBreakpoints = 0;
     std::int32_t movedBreakpoints = 0;
 

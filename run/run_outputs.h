@@ -4,6 +4,7 @@
 #define HITMAPPER_RUN_RUN_OUTPUTS_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "breakpoints/breakpoint_xml_data.h"
@@ -13,12 +14,20 @@
 // writes them once the run has ended well.
 class BreakpointCollector : public RunObserver {
   public:
+    // Writes every new breakpoint as a tracepoint of the run runId (a fresh run identifier), whose
+    // message names it by its position in the file. With one breakpoint per changed block, a
+    // block's tracepoint ends on the block's last line, so that it stands for all of the block.
+    void TraceAs(std::string runId, bool onePerBlock);
+    const std::string& TraceRun() const { return m_TraceRun; }
+
     void OnPairDone(const PairRecord& record) override;
     const std::vector<BreakpointXMLData>& Breakpoints() const { return m_Breakpoints; }
     std::vector<BreakpointXMLData> TakeBreakpoints() { return std::move(m_Breakpoints); }
 
   private:
     std::vector<BreakpointXMLData> m_Breakpoints;
+    std::string m_TraceRun;
+    bool m_OnePerBlock = false;
 };
 
 // What the summary and the result line count.

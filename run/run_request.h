@@ -34,6 +34,8 @@ struct RunRequest {
     // those to leave out.
     std::string files;
     std::string exclude;
+    // The new breakpoints become tracepoints of a fresh run (breakpoints/tracepoint.h).
+    bool trace = false;
 };
 
 // Checks the request in the dialog's order and gives the refusal text, or an empty text. Folders

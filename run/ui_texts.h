@@ -36,4 +36,9 @@ constexpr char kPairStopped[] = "比較を中断しました。\n修正前：%s\
 constexpr char kPairLeftOut[] =
     "中断しました。次のペアは比較を終えていないため、出力に含まれていません。\n修正前：%s\n修正後：%s";
 
+// The hit report. "Not a breakpoint file: " and its path.
+constexpr char kNotBreakpointFile[] = "ブレークポイントファイルではありません：";
+// The report was stopped before it was made.
+constexpr char kReportStopped[] = "レポートの作成を中止しました";
+
 #endif  // HITMAPPER_RUN_UI_TEXTS_H_

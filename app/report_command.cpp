@@ -1,0 +1,108 @@
+// The report button: which changed lines the tests reached, from the last run's breakpoint file and
+// the Debug-pane logs the user saved, as a page opened in the default browser. The report is made
+// on a thread of its own, which the dialog owns and waits for.
+#include "app/hitmapperdlg.h"
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "analysis/source_tree_pairing.h"
+#include "app/resource.h"
+#include "app/ui_texts.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/message_box.h"
+#include "platform/pickers.h"
+#include "protocol/messages.h"
+#include "run/report_files.h"
+#include "run/run_engine.h"
+
+struct CHitmapperDlg::ReportJob {
+    ReportJob(HWND dialog, std::uint32_t number, ReportFiles files, std::string page)
+        : number(number), files(std::move(files)), page(std::move(page)) {
+        thread = StartRunThread([this, dialog] {
+            bool ioError = false;
+            problem = MakeReportFromFiles(this->files, report, ioError, &stop);
+            if (problem.empty()) {
+                try {
+                    platform::WriteFileReplacing(this->page, ReportPage(report, this->files.slnFolder));
+                } catch (const std::exception& error) {
+                    problem = platform::ErrorText(error);
+                }
+            }
+            PostMessageA(dialog, kMainReportMade, this->number, 0);
+        });
+    }
+    ~ReportJob() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+
+    std::uint32_t number;
+    ReportFiles files;
+    std::string page;
+    std::atomic<bool> stop{false};
+    report::Report report;
+    std::string problem;
+    std::thread thread;
+};
+
+void CHitmapperDlg::ReportJobEnd::operator()(ReportJob* job) const {
+    delete job;
+}
+
+void CHitmapperDlg::OnMakeReport() {
+    if (m_Report) return;
+    // The last run's file, or, before any run, the file the output field names.
+    std::string breakpoints = m_LastOutputFile.empty() ? ItemText(IDC_MAIN_OUTPUT_FILE) : m_LastOutputFile;
+    std::vector<std::string> logs = SplitPatterns(ItemText(IDC_MAIN_REPORT_LOGS));
+    std::string page = ItemText(IDC_MAIN_REPORT_FILE);
+    const char* missing = breakpoints.empty() ? kReportNeedsRun
+                          : logs.empty()      ? kReportNeedsLogs
+                          : page.empty()      ? kReportNeedsFile
+                                              : nullptr;
+    if (missing != nullptr) {
+        platform::ShowMessage(Handle(), missing);
+        return;
+    }
+    // The sources are the last run's after files: its solution folder, or the one the fields name.
+    std::string sln = m_SlnFolder;
+    if (sln.empty()) sln = ItemText(IDC_MAIN_SLN_FOLDER);
+    if (sln.empty()) sln = ItemText(IDC_MAIN_AFTER_FOLDER);
+    if (!sln.empty()) sln = WithTrailingBackslash(sln);
+    try {
+        platform::CheckReplaceable(page);
+    } catch (const platform::FileError& error) {
+        platform::ShowError(Handle(), error);
+        return;
+    }
+    try {
+        m_Report.reset(new ReportJob(Handle(), ++m_ReportNumber, ReportFiles{breakpoints, logs, sln}, page));
+    } catch (const std::system_error&) {
+        platform::ShowMessage(Handle(), kThreadNotStartedForReport);
+        return;
+    }
+    EnableItem(IDC_MAIN_MAKE_REPORT, false);
+    EnableItem(IDC_MAIN_GENERATE, false);
+}
+
+void CHitmapperDlg::OnReportMade(WPARAM number) {
+    if (!m_Report || number != m_Report->number) return;
+    std::unique_ptr<ReportJob, ReportJobEnd> job = std::move(m_Report);
+    job->thread.join();
+    EnableItem(IDC_MAIN_MAKE_REPORT, true);
+    EnableItem(IDC_MAIN_GENERATE, true);
+    if (!job->problem.empty()) {
+        platform::ShowMessage(Handle(), job->problem);
+        return;
+    }
+    char result[4096];
+    std::snprintf(result, sizeof result, kReportResultFormat, static_cast<unsigned long long>(job->report.totals.hit),
+                  static_cast<unsigned long long>(job->report.totals.lines),
+                  report::PercentText(job->report.totals).c_str(), job->page.c_str());
+    SetItemText(IDC_MAIN_RESULT, result);
+    if (!platform::OpenDocument(job->page)) platform::ShowMessage(Handle(), kReportNotOpened + job->page);
+}
