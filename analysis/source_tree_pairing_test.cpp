@@ -90,6 +90,60 @@ TEST(MatchesPattern, WildcardsOnWholeRelativePaths) {
     }
 }
 
+// Every printable ASCII character against every other: equal characters match, and so do a letter
+// A-Z and its lower-case twin; no other pair does (not '@' and '`', '[' and '{', '\' and '|').
+TEST(MatchesPattern, EveryLetterInEitherCaseAndNoOtherCharacter) {
+    auto sameLetter = [](char a, char b) {
+        const char* upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        const char* lower = "abcdefghijklmnopqrstuvwxyz";
+        for (int i = 0; i < 26; ++i) {
+            if ((a == upper[i] || a == lower[i]) && (b == upper[i] || b == lower[i])) return true;
+        }
+        return false;
+    };
+    for (char p = '!'; p <= '~'; ++p) {
+        if (p == '*' || p == '?') continue;
+        for (char t = '!'; t <= '~'; ++t) {
+            std::string pattern = std::string("src\\") + p + ".cpp";
+            std::string path = std::string("src\\") + t + ".cpp";
+            SCOPED_TRACE(path + " ~ " + pattern);
+            EXPECT_EQ(MatchesPattern(path, pattern), p == t || sameLetter(p, t));
+        }
+    }
+}
+
+// Patterns that start with a folder match below the tree's top only: the relative path of a file
+// that is gone comes from the before folder, of any other from the after folder.
+TEST(SelectPairs, PatternsAnchoredAtAFolder) {
+    const std::string before = "C:\\work\\before\\", after = "D:\\after\\", none = "C:\\tool\\NoneFile.dat";
+    FilePairs pairs;
+    auto add = [&](const std::string& relative, bool inBefore, bool inAfter) {
+        pairs.beforeFiles.push_back(inBefore ? before + relative : none);
+        pairs.afterFiles.push_back(inAfter ? after + relative : none);
+    };
+    add("src\\a.cpp", true, true);
+    add("src\\gone.cpp", true, false);
+    add("src\\new.cpp", false, true);
+    add("src\\deep\\b.cpp", true, true);
+    add("SRC\\c.cpp", true, true);
+    add("lib\\src\\d.cpp", true, true);
+    add("lib\\src\\gone.cpp", true, false);
+    add("srcx\\e.cpp", true, true);
+    add("src.cpp", true, true);
+
+    FilePairs selected = SelectPairs(pairs, before, after, none, {"src\\*"}, {});
+    EXPECT_EQ(selected.beforeFiles, (Paths{before + "src\\a.cpp", before + "src\\gone.cpp", none,
+                                           before + "src\\deep\\b.cpp", before + "SRC\\c.cpp"}));
+    EXPECT_EQ(selected.afterFiles, (Paths{after + "src\\a.cpp", none, after + "src\\new.cpp",
+                                          after + "src\\deep\\b.cpp", after + "SRC\\c.cpp"}));
+
+    // Anchored exclusions: everything but what lies below src\deep and lib.
+    selected = SelectPairs(pairs, before, after, none, {}, {"src\\deep\\*", "lib\\*"});
+    EXPECT_EQ(selected.afterFiles, (Paths{after + "src\\a.cpp", none, after + "src\\new.cpp", after + "SRC\\c.cpp",
+                                          after + "srcx\\e.cpp", after + "src.cpp"}));
+    EXPECT_EQ(selected.beforeFiles[1], before + "src\\gone.cpp");
+}
+
 TEST(SelectPairs, ByTheAfterPathOrTheBeforePathOfAFileThatIsGone) {
     FilePairs pairs;
     auto add = [&](const std::string& before, const std::string& after) {

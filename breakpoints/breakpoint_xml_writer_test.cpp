@@ -1,6 +1,8 @@
 #include "breakpoints/breakpoint_xml_writer.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,33 @@ TEST(FormatBreakpointXML, RecordsInListOrder) {
     EXPECT_LT(document.find("<startLine>9</startLine>"), document.find("<startLine>3</startLine>"));
     EXPECT_EQ(document.find('\r'), std::string::npos);
     EXPECT_EQ(std::count(document.begin(), document.end(), '\n'), 5 + 2 * 47);
+}
+
+// A document larger than the writer's pieces of a megabyte: every breakpoint is written once, in
+// list order, and the pieces join up to the document.
+TEST(FormatBreakpointXMLPieces, ADocumentOfManyPieces) {
+    const std::size_t count = 3 * (1 << 20) / (sizeof kEmptyBlock - 1) + 17;  // a little over 3 MiB
+    std::vector<BreakpointXMLData> list(count);
+    std::string expected = kHead;
+    for (std::size_t i = 0; i < count; ++i) {
+        list[i].TextPosition.startLine = std::to_string(i);
+        expected += Replace(kEmptyBlock, "<startLine></startLine>", "<startLine>" + std::to_string(i) + "</startLine>");
+    }
+    expected += kTail;
+
+    std::vector<std::string> pieces;
+    FormatBreakpointXMLPieces(list, [&](std::string_view piece) { pieces.emplace_back(piece); });
+    ASSERT_GE(pieces.size(), 3u);
+    std::string document;
+    for (const std::string& piece : pieces) document += piece;
+    std::size_t starts = 0;
+    for (std::size_t at = document.find("<Breakpoint>"); at != std::string::npos;
+         at = document.find("<Breakpoint>", at + 1)) {
+        ++starts;
+    }
+    EXPECT_EQ(starts, count);
+    EXPECT_TRUE(document == expected);  // not printed: megabytes
+    EXPECT_TRUE(FormatBreakpointXML(list) == expected);
 }
 
 TEST(WriteElement, WritesFourPiecesAndALineFeed) {

@@ -1,5 +1,8 @@
 #include "breakpoints/field_text.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -9,6 +12,34 @@
 
 #include "breakpoints/breakpoint_xml_stream.h"
 #include "breakpoints/breakpoint_xml_writer.h"
+
+// Every allocation of this test program is counted, so that a test can see blocks being freed.
+namespace {
+
+std::atomic<long> g_LiveAllocations{0};
+
+long LiveSince(long start) {
+    return g_LiveAllocations.load() - start;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    void* memory = std::malloc(size == 0 ? 1 : size);
+    if (memory == nullptr) throw std::bad_alloc();
+    g_LiveAllocations.fetch_add(1, std::memory_order_relaxed);
+    return memory;
+}
+
+void operator delete(void* memory) noexcept {
+    if (memory == nullptr) return;
+    g_LiveAllocations.fetch_sub(1, std::memory_order_relaxed);
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept {
+    ::operator delete(memory);
+}
 
 namespace {
 
@@ -100,6 +131,118 @@ TEST(FieldText, CopiesOnSeveralThreads) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(shared, "a text shared by every thread's copies");
+}
+
+// Every way the last copy of a long text can go frees its block, and no copy before the last does:
+// the count of live allocations is taken before the last copy goes and after.
+TEST(FieldText, ALongTextIsFreedWhenItsLastCopyGoes) {
+    static const char kLong[] = "a text too long to be held inline";
+    static const char kOther[] = "another text too long to be held inline";
+    struct Counts {
+        long beforeLast, afterLast;  // live allocations more than at the start
+    };
+    struct Row {
+        const char* name;
+        Counts (*run)(long start);
+        Counts expected;
+    } rows[] = {
+        {"destroyed",
+         [](long start) {
+             long beforeLast;
+             {
+                 FieldText text(kLong);
+                 { FieldText copy = text, other(copy); }
+                 beforeLast = LiveSince(start);
+             }
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 0}},
+        {"copy-assigned over",
+         [](long start) {
+             FieldText text(kLong), copy(text), small("x");
+             copy = small;
+             long beforeLast = LiveSince(start);
+             text = small;
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 0}},
+        {"move-assigned over",
+         [](long start) {
+             FieldText text(kLong), copy(text);
+             copy = FieldText("x");
+             long beforeLast = LiveSince(start);
+             text = FieldText("y");
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 0}},
+        {"moved on, then destroyed",
+         [](long start) {
+             FieldText text(kLong);
+             FieldText moved(std::move(text));
+             long beforeLast = LiveSince(start);
+             { FieldText last(std::move(moved)); }
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 0}},
+        {"assigned a short text",
+         [](long start) {
+             FieldText text(kLong), copy(text);
+             copy = "0";
+             long beforeLast = LiveSince(start);
+             text = std::string_view("15");
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 0}},
+        {"assigned another long text, which takes a block of its own",
+         [](long start) {
+             FieldText text(kLong), copy(text);
+             copy = kOther;
+             long beforeLast = LiveSince(start);
+             text = std::string_view(kOther);
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {2, 2}},
+        {"cleared",
+         [](long start) {
+             FieldText text(kLong), copy(text);
+             copy.clear();
+             long beforeLast = LiveSince(start);
+             text.clear();
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 0}},
+        {"assigned a part of its own text",
+         [](long start) {
+             FieldText text(kLong);
+             long beforeLast = LiveSince(start);
+             text = text.View().substr(1);
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {1, 1}},
+        {"dropped on other threads, the last one too",
+         [](long start) {
+             FieldText text(kLong);
+             std::vector<FieldText> copies(4, text);  // one more allocation: the vector's
+             text.clear();
+             {
+                 std::vector<std::thread> threads;
+                 for (int i = 0; i < 3; ++i) threads.emplace_back([&copies, i] { copies[i].clear(); });
+                 for (std::thread& thread : threads) thread.join();
+             }
+             long beforeLast = LiveSince(start);
+             std::thread([&copies] { copies[3].clear(); }).join();
+             return Counts{beforeLast, LiveSince(start)};
+         },
+         {2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        long start = g_LiveAllocations.load();
+        Counts counts = row.run(start);
+        EXPECT_EQ(counts.beforeLast, row.expected.beforeLast);
+        EXPECT_EQ(counts.afterLast, row.expected.afterLast);
+        EXPECT_EQ(LiveSince(start), 0);
+    }
 }
 
 // The stream reads a long text that repeats from one breakpoint to the next once and shares it.

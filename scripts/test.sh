@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole test run: installs what is missing, builds the Windows programs (cross) and the native
-# libraries, runs the Windows tests under Wine, the native tests and a short fuzz run.
+# libraries, runs the Windows tests under Wine, the native tests and a short fuzz run, and the native
+# tests once more built with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer.
 set -uo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
@@ -14,6 +15,12 @@ cmake --build build
 cmake -S . -B build-native -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHITMAPPER_FUZZ=ON -DHITMAPPER_BENCHMARKS=ON >/dev/null
 cmake --build build-native
+# The native tests again, instrumented: a memory fault or a leak fails the run. Only the test
+# programs are built (no fuzz targets, no benchmarks).
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHITMAPPER_FUZZ=OFF -DHITMAPPER_BENCHMARKS=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" >/dev/null
+cmake --build build-sanitize
 set +e
 
 passed=0
@@ -35,6 +42,11 @@ tally() {
 log=$(mktemp)
 echo "== native tests and fuzz run"
 (cd build-native && ctest --output-on-failure) 2>&1 | tee "$log"
+tally "$log"
+
+echo "== native tests under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure) 2>&1 |
+    tee "$log"
 tally "$log"
 
 echo "== Windows tests under Wine"

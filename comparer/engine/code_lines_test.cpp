@@ -54,5 +54,45 @@ TEST(CodeLineFlags, EveryKindOfLineWithoutCodeInEachLanguage) {
     }
 }
 
+// Every line a string spans is code, whatever it looks like (a comment, a brace, a directive), and
+// the line after the string is judged on its own again.
+TEST(CodeLineFlags, StringsThatSpanLinesAreCodeToTheirEnd) {
+    const Row rows[] = {
+        {"C: a string continued by backslashes", CommentSyntax::kC, "s = \"a\\\n// b\\\n#c\";\n}\nx();\n", "ccc-c"},
+        {"C++: the line after a continued string", CommentSyntax::kCpp, "f(\"a\\\n/* b */\");\n// c\n);\n", "cc--"},
+        {"C++: a continued string then a directive", CommentSyntax::kCpp, "s = \"a\\\n);\n#define B 1\nint b;\n",
+         "cc-c"},
+        {"C#: @ with braces", CommentSyntax::kCSharp, "s = @\"{\n// a\n}\n#b\";\n}\n", "cccc-"},
+        {"C#: $@ with a hole on the first line", CommentSyntax::kCSharp, "s = $@\"{a}\n// b\n);\n\";\n);\n", "cccc-"},
+        {"C#: @$ with a hole on the first line", CommentSyntax::kCSharp, "s = @$\"x{a}\n/* b */\n#c\";\n// d\n",
+         "ccc-"},
+        {"C++: raw string R", CommentSyntax::kCpp, "s = R\"(\n// a\n{\n)\";\n}\n", "cccc-"},
+        {"C++: raw string LR", CommentSyntax::kCpp, "s = LR\"(\n// a\n{\n)\";\n}\n", "cccc-"},
+        {"C++: raw string uR", CommentSyntax::kCpp, "s = uR\"(\n// a\n{\n)\";\n}\n", "cccc-"},
+        {"C++: raw string UR", CommentSyntax::kCpp, "s = UR\"(\n// a\n{\n)\";\n}\n", "cccc-"},
+        {"C++: raw string u8R", CommentSyntax::kCpp, "s = u8R\"(\n// a\n{\n)\";\n}\n", "cccc-"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Flags(CodeLineFlags(row.text, row.syntax)), row.expected);
+    }
+}
+
+// 表 is 95 5C and ソ is 83 5C: a directive that ends in one of them is not continued by it.
+TEST(CodeLineFlags, ADirectiveEndingInASecondByte5CEndsWithItsLine) {
+    const Row rows[] = {
+        {"#define ending in \x95\x5C", CommentSyntax::kCpp, "#define NAME \x95\x5C\nint a;\n", "-c"},
+        {"#error ending in \x83\x5C", CommentSyntax::kC, "#error \x83\x5C\nx();\n#if A\n", "-c-"},
+        {"C#: #region ending in \x83\x5C", CommentSyntax::kCSharp, "#region \x83\x5C\nint a;\n", "-c"},
+        {"with CR LF", CommentSyntax::kCpp, "#define NAME \x95\x5C\r\nint a;\r\n", "-c"},
+        {"a real backslash after it continues the directive", CommentSyntax::kCpp,
+         "#define NAME \x95\x5C\\\n  more\nint a;\n", "--c"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Flags(CodeLineFlags(row.text, row.syntax)), row.expected);
+    }
+}
+
 }  // namespace
 }  // namespace comparer

@@ -120,6 +120,90 @@ TEST(CommentScanner, CAndJava) {
     Check(rows, std::size(rows));
 }
 
+// Strings that go on past their line: a C or C++ string continued by a backslash at the line end,
+// C# verbatim strings (interpolated or not, with holes on their first line) and C++ raw strings with
+// every prefix. Their later lines hold comment markers that are text, and the comment after the
+// string is a comment again.
+TEST(CommentScanner, StringsThatSpanLines) {
+    const CommentSyntax c = CommentSyntax::kC, cpp = CommentSyntax::kCpp, cs = CommentSyntax::kCSharp;
+    const Row rows[] = {
+        {"C: a backslash at the line end continues the string",
+         c,
+         "s = \"a \\\n// b */ c\";  // d\nt = 1; /* e */\n",
+         {"s = \"a \\", "// b */ c\";", "t = 1;"}},
+        {"C++: continued twice",
+         cpp,
+         "s = \"a\\\n/* b \\\n// c\"; // d\n// e\n",
+         {"s = \"a\\", "/* b \\", "// c\";", ""}},
+        {"after a continued string, an unterminated one ends with its line",
+         cpp,
+         "s = \"a\\\nb\";\nt = \"c\n// d\n",
+         {"s = \"a\\", "b\";", "t = \"c", ""}},
+        {"C++: a continued char literal", cpp, "c = '\\\n//'; // d\n", {"c = '\\", "//';"}},
+        {"an escaped backslash at the line end continues nothing", cpp, "s = \"a\\\\\n// c\n", {"s = \"a\\\\", ""}},
+        {"a second byte 0x5C (\x95\x5C) at the line end continues nothing",
+         cpp,
+         "s = \"\x95\x5C\n// c\n",
+         {"s = \"\x95\x5C", ""}},
+        {"a backslash after \x95\x5C continues the string",
+         cpp,
+         "s = \"\x95\x5C\\\n// c\"; // d\n",
+         {"s = \"\x95\x5C\\", "// c\";"}},
+
+        {"C#: verbatim, braces are text", cs, "s = @\"{a}\n// b /* c\n\"; // d\n", {"s = @\"{a}", "// b /* c", "\";"}},
+        {"C#: $@ with a hole on the first line",
+         cs,
+         "s = $@\"{a} x\n// b\n/* c {b} */\n\"; // d\n",
+         {"s = $@\"{a} x", "// b", "/* c {b} */", "\";"}},
+        {"C#: @$ with a hole on the first line",
+         cs,
+         "s = @$\"x {a}\n// b /* c\n\"; // d\n",
+         {"s = @$\"x {a}", "// b /* c", "\";"}},
+        {"C#: a hole holding a string", cs, "s = $@\"{d[\"k\"]}\n// b\"; // c\n", {"s = $@\"{d[\"k\"]}", "// b\";"}},
+        {"C#: a hole holding a verbatim string",
+         cs,
+         "s = $@\"{f(@\"x\")} y\n// b\"; // c\n",
+         {"s = $@\"{f(@\"x\")} y", "// b\";"}},
+        {"C#: escaped braces and two holes",
+         cs,
+         "s = @$\"{{x}} {a}{b}\n// c\"; // d\n",
+         {"s = @$\"{{x}} {a}{b}", "// c\";"}},
+        {"C#: an interpolated string that is not verbatim ends with its line",
+         cs,
+         "s = $\"{a}\n// b\n",
+         {"s = $\"{a}", ""}},
+
+        {"C++: raw string R",
+         cpp,
+         "s = R\"x(\n// a /* b )\" c\n)x\"; // d\n",
+         {"s = R\"x(", "// a /* b )\" c", ")x\";"}},
+        {"C++: raw string LR",
+         cpp,
+         "s = LR\"x(\n// a /* b )\" c\n)x\"; // d\n",
+         {"s = LR\"x(", "// a /* b )\" c", ")x\";"}},
+        {"C++: raw string uR",
+         cpp,
+         "s = uR\"x(\n// a /* b )\" c\n)x\"; // d\n",
+         {"s = uR\"x(", "// a /* b )\" c", ")x\";"}},
+        {"C++: raw string UR",
+         cpp,
+         "s = UR\"x(\n// a /* b )\" c\n)x\"; // d\n",
+         {"s = UR\"x(", "// a /* b )\" c", ")x\";"}},
+        {"C++: raw string u8R",
+         cpp,
+         "s = u8R\"x(\n// a /* b )\" c\n)x\"; // d\n",
+         {"s = u8R\"x(", "// a /* b )\" c", ")x\";"}},
+        {"C++: a delimiter of the longest length, 16",
+         cpp,
+         "s = R\"0123456789abcdef(\n// a )0123456789abcde\"\n)0123456789abcdef\"; // d\n",
+         {"s = R\"0123456789abcdef(", "// a )0123456789abcde\"", ")0123456789abcdef\";"}},
+        {"C++: u8 without R is an ordinary string", cpp, "s = u8\"(\n// a\n", {"s = u8\"(", ""}},
+        {"C++: R ending a name is no prefix", cpp, "s = aR\"(\n// a\n", {"s = aR\"(", ""}},
+        {"C has no raw strings", c, "s = R\"(\n// a\n", {"s = R\"(", ""}},
+    };
+    Check(rows, std::size(rows));
+}
+
 // Every second byte of code page 932, in every place where the scanner looks at single bytes.
 TEST(CommentScanner, EverySecondByteOfCodePage932) {
     for (int trail = 0x40; trail <= 0xFC; ++trail) {

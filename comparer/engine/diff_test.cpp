@@ -310,6 +310,101 @@ INSTANTIATE_TEST_SUITE_P(Diff, EveryAlgorithm,
                                             ::testing::Bool()),
                          VariantName);
 
+// The number of lines a shortest edit changes, from the textbook table of longest common
+// subsequences: a reference that shares nothing with the product's algorithms.
+std::int64_t ShortestEdit(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::int32_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
+    for (std::size_t i = a.size(); i-- > 0;) {
+        for (std::size_t j = b.size(); j-- > 0;) {
+            next[j] = a[i] == b[j] ? row[j + 1] + 1 : std::max(row[j], next[j + 1]);
+        }
+        std::swap(row, next);
+    }
+    return static_cast<std::int64_t>(a.size() + b.size()) - 2 * row[0];
+}
+
+std::int64_t ChangedLines(const std::vector<Block>& blocks) {
+    std::int64_t count = 0;
+    for (const Block& block : blocks) {
+        count += (block.beforeLast - block.beforeFirst + 1) + (block.afterLast - block.afterFirst + 1);
+    }
+    return count;
+}
+
+std::int64_t ChangedLines(const std::vector<std::string>& before, const std::vector<std::string>& after,
+                          Algorithm algorithm) {
+    DiffOptions options;
+    options.algorithm = algorithm;
+    return ChangedLines(CompareTexts(Join(before), Join(after), options));
+}
+
+// Below the default's cost limit both algorithms find a shortest edit: every pair of files of up to
+// four lines of three kinds, and random pairs of a few hundred lines of a few kinds, up to all changed.
+TEST(CompareTexts, ShortestEditsBelowTheCostLimit) {
+    std::vector<std::vector<std::string>> files = {{}};
+    for (std::size_t at = 0; at < files.size(); ++at) {
+        if (files[at].size() == 4) continue;
+        for (const char* kind : {"a", "b", "c"}) {
+            files.push_back(files[at]);
+            files.back().push_back(kind);
+        }
+    }
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> pairs;
+    for (const auto& before : files) {
+        for (const auto& after : files) pairs.push_back({before, after});
+    }
+    // Up to 250 lines a side, so that a shortest edit never changes more than 500 and the search
+    // needs no more than half of that: below the limit, however different the files.
+    std::mt19937 random(3);
+    for (int round = 0; round < 100; ++round) {
+        int kinds = 2 + static_cast<int>(random() % 30);
+        int changed = 1 + static_cast<int>(random() % 8);  // of 8 lines
+        std::vector<std::string> before, after;
+        for (int i = static_cast<int>(random() % 250); i > 0; --i) {
+            before.push_back("v" + std::to_string(random() % kinds));
+        }
+        for (const std::string& line : before) {
+            after.push_back(static_cast<int>(random() % 8) < changed ? "v" + std::to_string(random() % kinds) : line);
+        }
+        pairs.push_back({before, after});
+    }
+    for (const auto& [before, after] : pairs) {
+        std::int64_t shortest = ShortestEdit(before, after);
+        ASSERT_EQ(ChangedLines(before, after, Algorithm::kMinimal), shortest) << Join(before) << "=====\n"
+                                                                              << Join(after);
+        ASSERT_EQ(ChangedLines(before, after, Algorithm::kDefault), shortest) << Join(before) << "=====\n"
+                                                                              << Join(after);
+    }
+}
+
+// Past the cost limit the default settles for a good split instead of the best, and minimal does
+// not. A pair of benchmark size: twelve stretches of a thousand lines, each about half changed and
+// made of twenty kinds of line of its own, between lines found once in each file. No line matches
+// across stretches, so the shortest edit is the sum of the stretches' own.
+TEST(CompareTexts, OnlyTheDefaultSettlesPastItsCostLimit) {
+    std::mt19937 random(5);
+    std::vector<std::string> before, after;
+    std::int64_t shortest = 0;
+    for (int stretch = 0; stretch < 12; ++stretch) {
+        std::vector<std::string> a, b;
+        std::string name = "s" + std::to_string(stretch) + "v";
+        for (int i = 0; i < 1000; ++i) a.push_back(name + std::to_string(random() % 20));
+        b = a;
+        for (std::string& line : b) {
+            if (random() % 2 == 0) line = name + std::to_string(random() % 20);
+        }
+        shortest += ShortestEdit(a, b);
+        before.insert(before.end(), a.begin(), a.end());
+        after.insert(after.end(), b.begin(), b.end());
+        before.push_back("sync" + std::to_string(stretch));
+        after.push_back("sync" + std::to_string(stretch));
+    }
+    std::int64_t settled = ChangedLines(before, after, Algorithm::kDefault);
+    EXPECT_GT(settled, shortest);
+    EXPECT_LE(settled, shortest + shortest / 100);  // near-minimal
+    EXPECT_EQ(ChangedLines(before, after, Algorithm::kMinimal), shortest);
+}
+
 struct OptionRow {
     const char* name;
     const char* before;

@@ -1,5 +1,8 @@
 #include "comparer/engine/lines.h"
 
+#include <cctype>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace comparer {
@@ -47,6 +50,54 @@ TEST(CommentSyntaxForPath, ByExtensionWhateverTheCase) {
     EXPECT_EQ(CommentSyntaxForPath("readme.txt"), CommentSyntax::kNone);
     EXPECT_EQ(CommentSyntaxForPath("C:\\dir.cpp\\Makefile"), CommentSyntax::kNone);
     EXPECT_EQ(CommentSyntaxForPath("C:\\NoneFile.dat"), CommentSyntax::kNone);
+}
+
+// One row per extension the comparer knows the comments of, each tried in lower and upper case.
+TEST(CommentSyntaxForPath, EveryExtensionInBothLetterCases) {
+    struct Row {
+        const char* extension;
+        CommentSyntax syntax;
+    } rows[] = {
+        {"c", CommentSyntax::kC},
+        {"h", CommentSyntax::kCpp},
+        {"cc", CommentSyntax::kCpp},
+        {"cpp", CommentSyntax::kCpp},
+        {"cxx", CommentSyntax::kCpp},
+        {"c++", CommentSyntax::kCpp},
+        {"hh", CommentSyntax::kCpp},
+        {"hpp", CommentSyntax::kCpp},
+        {"hxx", CommentSyntax::kCpp},
+        {"h++", CommentSyntax::kCpp},
+        {"inl", CommentSyntax::kCpp},
+        {"ipp", CommentSyntax::kCpp},
+        {"tcc", CommentSyntax::kCpp},
+        {"cs", CommentSyntax::kCSharp},
+        {"java", CommentSyntax::kJava},
+        {"js", CommentSyntax::kScript},
+        {"jsx", CommentSyntax::kScript},
+        {"mjs", CommentSyntax::kScript},
+        {"cjs", CommentSyntax::kScript},
+        {"ts", CommentSyntax::kScript},
+        {"tsx", CommentSyntax::kScript},
+        // Near misses: a part of a known extension, or one with more after it.
+        {"cp", CommentSyntax::kNone},
+        {"c+", CommentSyntax::kNone},
+        {"hp", CommentSyntax::kNone},
+        {"jav", CommentSyntax::kNone},
+        {"j", CommentSyntax::kNone},
+        {"cs2", CommentSyntax::kNone},
+        {"cppx", CommentSyntax::kNone},
+        {"tsx2", CommentSyntax::kNone},
+        {"", CommentSyntax::kNone},
+    };
+    for (const Row& row : rows) {
+        std::string lower = row.extension, upper = row.extension;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& extension : {lower, upper}) {
+            SCOPED_TRACE(extension);
+            EXPECT_EQ(CommentSyntaxForPath("src\\file." + extension), row.syntax);
+        }
+    }
 }
 
 TEST(StripComments, CodeThatRemains) {
