@@ -458,6 +458,10 @@ TEST_F(MainDialogTest, AFolderOrAFileDroppedOnItsKindOfFieldFillsIt) {
         {1014, {file}, true},           {1023, {file}, true},        {1010, {file}, false},
         {1014, {bare}, false},          {1012, {bare, bare}, false}, {1023, {folder + "none.xml"}, false},
         {1019, {file}, false},  // not a path field
+        // The saved panes take one file or several; a folder among them changes nothing.
+        {1036, {file}, true},
+        {1036, {bare}, false},
+        {1038, {file}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.edit);
@@ -465,6 +469,12 @@ TEST_F(MainDialogTest, AFolderOrAFileDroppedOnItsKindOfFieldFillsIt) {
         Drop(dialog, row.edit, row.paths);
         EXPECT_EQ(dialog.ItemText(row.edit), row.fills ? row.paths[0] : "before");
     }
+    dialog.SetItemText(1036, "before");
+    Drop(dialog, 1036, {file, folder + "b.txt"});
+    EXPECT_EQ(dialog.ItemText(1036), "before");  // b.txt does not exist
+    testing_support::WriteBytes(folder + "b.txt", "y");
+    Drop(dialog, 1036, {file, folder + "b.txt"});
+    EXPECT_EQ(dialog.ItemText(1036), file + ";" + folder + "b.txt");
     // Not during a run.
     dialog.m_RunActive = true;
     dialog.SetItemText(1010, "before");

@@ -527,3 +527,51 @@ TEST_F(RunTest, AnOutputFileThatCannotBeWrittenIsRefusedBeforeAnyComparison) {
     EXPECT_FALSE(testing_support::FileExists(PathOf("command.txt")));
     EXPECT_EQ(LogTexts(), std::vector<std::string>{"->StatusDialog WM_APP + 1"});
 }
+
+// The report row: the last run's breakpoint file and the saved panes become the report page, which
+// opens in the default browser; the result line counts what was reached.
+TEST_F(RunTest, TheReportButtonMakesThePageOfTheLastRunAndOpensIt) {
+    WriteTrees(2);
+    Dialog().SetChecked(IDC_MAIN_TRACE, true);
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ReadBreakpointXML(PathOf("out.xml"), records));
+    ASSERT_EQ(records.size(), 2u);
+    // Only the first file's line was reached, twice, in two saved panes.
+    std::string message = *TracepointTextOf(records[0]);
+    WriteBytes("pane1.txt", message + "\r\n");
+    WriteBytes("pane2.txt", "The thread 0x1 has exited with code 0 (0x0).\r\n" + message + "\r\n");
+    std::vector<std::string> opened;
+    platform::AnswerOpenDocument([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    auto makeReport = [&] {
+        SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+    };
+    // What it needs, named.
+    makeReport();
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }));
+    EXPECT_EQ(Messages().back(), "保存したデバッグ出力のファイルが未設定です");
+    Dialog().SetItemText(IDC_MAIN_REPORT_LOGS, PathOf("pane1.txt") + "; " + PathOf("pane2.txt"));
+    Dialog().SetItemText(IDC_MAIN_REPORT_FILE, PathOf("missing\\report.html"));
+    makeReport();
+    ASSERT_TRUE(PumpUntil([&] { return Messages().size() == 2; }));
+    EXPECT_NE(Messages().back().find(PathOf("missing\\report.html")), std::string::npos) << Messages().back();
+
+    Dialog().SetItemText(IDC_MAIN_REPORT_FILE, PathOf("report.html"));
+    makeReport();
+    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }));
+    platform::AnswerOpenDocument(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{PathOf("report.html")});
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Dialog().ItemText(IDC_MAIN_RESULT),
+              "到達 1／2 行（50.0%）のレポートを書き込みました：" + PathOf("report.html"));
+    std::string page = ReadAll("report.html");
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+    EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+}

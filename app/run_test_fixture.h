@@ -11,10 +11,13 @@
 
 #include "app/hitmapperdlg.h"
 #include "app/resource.h"
+#include "breakpoints/breakpoint_file.h"
 #include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/tracepoint.h"
 #include "platform/fault_injection.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/pickers.h"
 #include "protocol/messages.h"
 #include "run/comparer_stand_in.h"
 #include "run/ui_texts.h"

@@ -3,10 +3,15 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "analysis/source_tree_pairing.h"
+#include "breakpoints/breakpoint_file.h"
+#include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/tracepoint.h"
 #include "hitmapper_version.h"
 #include "platform/file_system.h"
 #include "run/comparer_command.h"
@@ -369,4 +374,148 @@ TEST_F(StandInCommandTest, AnOutputFileThatCannotBeWrittenIsRefusedBeforeAnyComp
     ASSERT_EQ(lines.size(), 1u) << result.err;
     EXPECT_NE(lines[0].find(PathOf("missing\\out.xml")), std::string::npos) << lines[0];
     EXPECT_FALSE(testing_support::FileExists(PathOf("command.txt")));
+}
+
+namespace {
+
+// The tracepoint messages of a written file, by "file:line" (0-based, as the file holds them).
+std::map<std::string, std::string> MessagesOf(const std::string& path) {
+    std::vector<BreakpointXMLData> records;
+    EXPECT_TRUE(ReadBreakpointXML(path, records));
+    std::map<std::string, std::string> messages;
+    for (const BreakpointXMLData& record : records) {
+        if (std::optional<std::string> message = TracepointTextOf(record)) {
+            messages[std::string(record.TextPosition.FileName) + ":" + std::string(record.TextPosition.startLine)] =
+                *message;
+        }
+    }
+    return messages;
+}
+
+}  // namespace
+
+// The whole loop: a run with --trace, a Debug pane saved as the debugger writes it for some of the
+// tracepoints, and the report of which changed lines were reached, with every line's count.
+TEST_F(CommandLineTest, ATraceRunAndItsReportShowEveryChangedLinesHits) {
+    // a.cpp: lines 1 and 3 changed (editor lines 2 and 4); added.cpp: its one line.
+    ASSERT_EQ(Run(Usual({"--trace"})).exitCode, 0u);
+    std::map<std::string, std::string> messages = MessagesOf(PathOf("out.xml"));
+    ASSERT_EQ(messages.size(), 3u);
+    const std::string b = messages[".\\a.cpp:1"], d = messages[".\\a.cpp:3"], x = messages[".\\added.cpp:0"];
+    ASSERT_FALSE(b.empty());
+    ASSERT_FALSE(x.empty());
+    // The pane as the debugger saves it: UTF-8 with a mark, CR LF, the pane's own lines among the
+    // messages, two threads' messages on one line, another run's message, and a cut last line.
+    std::string pane = "\xEF\xBB\xBF'x.exe' (Win32): Loaded 'C:\\x\\x.exe'. Symbols loaded.\r\n" + b + "\r\n" + b + x +
+                       "\r\nThe thread 0x3080 has exited with code 0 (0x0).\r\nException thrown: 0x1 in x.exe\r\n" + b +
+                       "\r\nHitmapper 0badf00d#1\r\n" + d.substr(0, d.size() - 1);
+    WriteBytes("pane.txt", pane);
+    testing_support::ProgramResult result =
+        Run({"report", "--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--sln", PathOf("new"),
+             "--json", PathOf("r.json"), "--markdown", PathOf("r.md"), "--html", PathOf("r.html"), "--cobertura",
+             PathOf("r.xml")});
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    std::string json = ReadAll("r.json");
+    EXPECT_NE(json.find("\"totals\": {\"lines\": 3, \"hit\": 2, \"notHit\": 1, \"percent\": 66.6}"), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"fileName\": \".\\\\a.cpp\", \"lines\": 2, \"hit\": 1, \"notHit\": 1, \"percent\": 50.0,\n"
+                        "     \"hitLines\": [{\"line\": 2, \"count\": 3}],\n     \"notHitLines\": [4]}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"hitLines\": [{\"line\": 1, \"count\": 1}],\n     \"notHitLines\": []"), std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"run\": \"0badf00d\", \"messages\": 1}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"cut\": true"), std::string::npos) << json;
+    // The page shows the source around the changed lines.
+    std::string page = ReadAll("r.html");
+    EXPECT_NE(page.find("B"), std::string::npos);
+    EXPECT_NE(ReadAll("r.md").find("| a\\.cpp | 2 | 1 | 1 | 50.0% | 4 |"), std::string::npos) << ReadAll("r.md");
+    EXPECT_NE(ReadAll("r.xml").find("<line number=\"2\" hits=\"3\""), std::string::npos);
+    // The summary names the other run and the cut line.
+    EXPECT_NE(result.out.find("2 of 3 changed lines reached (66.6%)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("0badf00d"), std::string::npos) << result.out;
+}
+
+// Input a report cannot use is named, with its exit code, and no document is half written.
+TEST_F(CommandLineTest, AReportRefusesWhatItCannotUseAndWritesNothing) {
+    ASSERT_EQ(Run(Usual()).exitCode, 0u);
+    CopyFileA(PathOf("out.xml").c_str(), PathOf("plain.xml").c_str(), FALSE);
+    ASSERT_EQ(Run(Usual({"--trace"})).exitCode, 0u);
+    WriteBytes("pane.txt", MessagesOf(PathOf("out.xml")).begin()->second + "\r\n");
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        unsigned long exitCode;
+        std::string says;
+    } rows[] = {
+        {"a file without tracepoints", {"--breakpoints", PathOf("plain.xml"), "--log", PathOf("pane.txt")}, 1,
+         "--trace で書き込まれたファイルではありません"},
+        {"no log", {"--breakpoints", PathOf("out.xml")}, 1, "--log"},
+        {"a log that cannot be read", {"--breakpoints", PathOf("out.xml"), "--log", PathOf("none.txt")}, 2,
+         PathOf("none.txt")},
+        {"a document in a folder that does not exist",
+         {"--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--missing", PathOf("no\\r.md")},
+         2,
+         PathOf("no\\r.md")},
+        {"a bad percentage", {"--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--fail-under", "x"},
+         1, "--fail-under"},
+    };
+    rows[3].arguments[4] = "--markdown";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = {"report", "--json", PathOf("r.json")};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        testing_support::ProgramResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+        EXPECT_FALSE(testing_support::FileExists(PathOf("r.json")));
+    }
+    // Below --fail-under: the documents are written, and the exit code says so.
+    testing_support::ProgramResult below = Run({"report", "--breakpoints", PathOf("out.xml"), "--log",
+                                                PathOf("pane.txt"), "--json", PathOf("r.json"), "--fail-under", "90"});
+    EXPECT_EQ(below.exitCode, 3u) << below.err;
+    EXPECT_TRUE(testing_support::FileExists(PathOf("r.json")));
+}
+
+// Trace mode changes only the new breakpoints; without it the file is what it always was.
+TEST_F(CommandLineTest, TraceModeTurnsOnlyTheNewBreakpointsIntoTracepoints) {
+    WriteBytes("in.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<BreakpointCollection>\n\t<Breakpoints>\n\t\t<Breakpoint>\n"
+               "\t\t\t<IsEnabled>1</IsEnabled>\n\t\t\t<TextPosition>\n\t\t\t\t<FileName>.\\a.cpp</FileName>\n"
+               "\t\t\t\t<startLine>2</startLine>\n\t\t\t\t<EndLine>2</EndLine>\n\t\t\t</TextPosition>\n"
+               "\t\t\t<IsTracepointActive>0</IsTracepointActive>\n\t\t</Breakpoint>\n\t</Breakpoints>\n"
+               "</BreakpointCollection>\n");
+    for (const char* mode : {"builtin", "external"}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Run(Usual({"--input", PathOf("in.xml"), "--comparer", mode})).exitCode, 0u);
+        std::string plain = ReadAll("out.xml");
+        testing_support::ProgramResult traced =
+            Run(Usual({"--input", PathOf("in.xml"), "--comparer", mode, "--trace"}));
+        ASSERT_EQ(traced.exitCode, 0u) << traced.err;
+        std::vector<BreakpointXMLData> records;
+        ASSERT_TRUE(ReadBreakpointXML(PathOf("out.xml"), records));
+        std::vector<BreakpointXMLData> plainRecords;
+        ASSERT_TRUE(ParseBreakpointXML(plain, plainRecords));
+        ASSERT_EQ(records.size(), plainRecords.size());
+        std::string run;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            bool isNew = records[i].Labels != "" || records[i].TextPosition.FileName != ".\\a.cpp" ||
+                         records[i].TextPosition.startLine != "2";
+            std::optional<std::string> message = TracepointTextOf(records[i]);
+            if (!isNew) {
+                // The input breakpoint keeps what it had.
+                EXPECT_FALSE(message.has_value());
+                continue;
+            }
+            ASSERT_TRUE(message.has_value());
+            EXPECT_EQ(message->substr(message->find('#')), "#" + std::to_string(i + 1));
+            if (run.empty()) run = message->substr(0, message->find('#'));
+            EXPECT_EQ(message->substr(0, message->find('#')), run);
+            EXPECT_EQ(records[i].IsTracepointActive, "1");
+            EXPECT_EQ(records[i].IsBreakWhenHit, "0");
+            EXPECT_EQ(records[i].TextPosition.startLine, plainRecords[i].TextPosition.startLine);
+        }
+        EXPECT_NE(traced.err.find("tracepoints of run " + run.substr(10)), std::string::npos) << traced.err;
+    }
 }
