@@ -378,9 +378,11 @@ TEST_F(ComparisonModesTest, TheSwitchesGiveTheSameFileInBothModesAndTheResultLin
             std::size_t moved = 0;
             for (const BreakpointXMLData& record : records) moved += record.Labels.empty() ? 0 : 1;
             // New breakpoints carry no label here; the exported ones carry theirs.
+            // Of the four input breakpoints, those not written were dropped.
             EXPECT_EQ(Dialog().ItemText(IDC_MAIN_RESULT),
                       "新規 " + std::to_string(records.size() - moved) + " 件・移動 " + std::to_string(moved) +
-                          " 件のブレークポイントを書き込みました：" + PathOf(output));
+                          " 件のブレークポイントを書き込みました（入力：移動 " + std::to_string(moved) +
+                          "・そのまま 0・削除行 0・破棄 " + std::to_string(4 - moved) + "）：" + PathOf(output));
         }
         EXPECT_EQ(written[0], written[1]);
         EXPECT_LT(written[0].size(), allOff.size());

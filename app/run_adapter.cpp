@@ -147,7 +147,9 @@ struct CHitmapperDlg::ActiveRun {
     RunTally tally;
     EndNotice notice;
     RunObservers observers;
-    FilePairs pairs;  // of the plan, for the message that names a pair left out
+    FilePairs pairs;         // of the plan, for the message that names a pair left out
+    bool hadInputs = false;  // the run had an input file
+    InputCounts inputs;      // once the run has ended
     std::unique_ptr<BackgroundRun> run;
 };
 
@@ -169,6 +171,7 @@ CHitmapperDlg::~CHitmapperDlg() {
 void CHitmapperDlg::StartRun(RunPlan plan, bool builtIn) {
     auto active = std::make_unique<ActiveRun>(Handle(), m_StatusDialog.Handle(), m_RunId, builtIn);
     active->pairs = plan.pairs;
+    active->hadInputs = !ItemText(IDC_MAIN_INPUT_FILE).empty();
     if (IsChecked(IDC_MAIN_TRACE)) active->breakpoints.TraceAs(NewRunId(), plan.switches.onePerBlock);
     std::unique_ptr<PairComparer> comparer;
     if (builtIn) {
@@ -214,6 +217,7 @@ LRESULT CHitmapperDlg::OnReadOptions() {
 void CHitmapperDlg::OnRunEnded(WPARAM run) {
     if (!m_RunActive || !m_Run || run != m_RunId) return;  // a run that has already ended
     const RunEnd end = m_Run->run->Wait();
+    m_Run->inputs = end.inputs;
     switch (end.kind) {
         case RunEnd::Kind::kFinished:
             FinishRun(true);
@@ -273,9 +277,13 @@ void CHitmapperDlg::CancelRun() {
 
 void CHitmapperDlg::FinishRun(bool writeOutput) {
     std::int32_t newBreakpoints = 0;
+    bool hadInputs = false;
+    InputCounts inputs;
     if (writeOutput && m_Run) {
         m_OutputBreakpoints = m_Run->breakpoints.TakeBreakpoints();
         newBreakpoints = m_Run->tally.newBreakpoints;
+        hadInputs = m_Run->hadInputs;
+        inputs = m_Run->inputs;
     } else if (writeOutput) {
         m_OutputBreakpoints.clear();  // a run without pairs to compare
     }
@@ -286,9 +294,14 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
             WriteBreakpointXML(m_OutputBreakpoints);
             m_LastOutputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
             char result[4096];
-            std::snprintf(result, sizeof result, kResultFormat, newBreakpoints,
-                          static_cast<int>(m_OutputBreakpoints.size()) - newBreakpoints,
-                          ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
+            int moved = static_cast<int>(m_OutputBreakpoints.size()) - newBreakpoints;
+            if (hadInputs) {
+                std::snprintf(result, sizeof result, kResultWithInputsFormat, newBreakpoints, moved, inputs.moved,
+                              inputs.unchanged, inputs.gone, inputs.Dropped(), ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
+            } else {
+                std::snprintf(result, sizeof result, kResultFormat, newBreakpoints, moved,
+                              ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
+            }
             SetItemText(IDC_MAIN_RESULT, result);
         } catch (const std::exception&) {
             failure = std::current_exception();

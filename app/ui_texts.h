@@ -11,6 +11,10 @@ constexpr const char* kAlgorithmItems[] = {"default", "minimal", "patience", "hi
 
 // The result line after a written run: "wrote N new and M moved breakpoints: file".
 constexpr char kResultFormat[] = "新規 %d 件・移動 %d 件のブレークポイントを書き込みました：%s";
+// The same for a run with an input file: "..., of the input: moved a, kept as they were b, on deleted
+// lines c, dropped d: file".
+constexpr char kResultWithInputsFormat[] =
+    "新規 %d 件・移動 %d 件のブレークポイントを書き込みました（入力：移動 %d・そのまま %d・削除行 %d・破棄 %d）：%s";
 
 // The report button. Before any run and without an output file: "no breakpoint file yet; generate
 // breakpoints first".

@@ -519,3 +519,25 @@ TEST_F(CommandLineTest, TraceModeTurnsOnlyTheNewBreakpointsIntoTracepoints) {
         EXPECT_NE(traced.err.find("tracepoints of run " + run.substr(10)), std::string::npos) << traced.err;
     }
 }
+
+// With an input file, the summary counts what became of its breakpoints, each dropped one with its
+// reason; the file is the same as without the count.
+TEST_F(CommandLineTest, TheSummaryCountsTheInputBreakpoints) {
+    auto block = [](const std::string& file, int line) {
+        return "\t\t<Breakpoint>\n\t\t\t<IsEnabled>1</IsEnabled>\n\t\t\t<TextPosition>\n\t\t\t\t<FileName>" + file +
+               "</FileName>\n\t\t\t\t<startLine>" + std::to_string(line) + "</startLine>\n\t\t\t\t<EndLine>" +
+               std::to_string(line) + "</EndLine>\n\t\t\t</TextPosition>\n\t\t</Breakpoint>\n";
+    };
+    WriteBytes("old\\gone.cpp", "g\n");
+    // a.cpp: line 0 stays, line 1 is a changed line; gone.cpp is gone; x.cpp is nowhere.
+    WriteBytes("in.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<BreakpointCollection>\n\t<Breakpoints>\n" +
+                             block(".\\a.cpp", 0) + block(".\\a.cpp", 1) + block(".\\gone.cpp", 0) +
+                             block(".\\x.cpp", 3) + "\t</Breakpoints>\n</BreakpointCollection>\n");
+    testing_support::ProgramResult result = Run(Usual({"--input", PathOf("in.xml")}));
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    std::vector<std::string> lines = ErrLines(result.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
+              "HitmapperCmd: input breakpoints: 1 moved, 0 kept unchanged, 0 on deleted lines, 3 dropped (1 on changed "
+              "lines, 1 file deleted, 0 file not compared, 1 file name not matched)");
+}

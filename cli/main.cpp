@@ -192,6 +192,14 @@ int Run(const std::vector<std::string>& arguments) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
     }
+    if (!request.inputFile.empty()) {
+        const InputCounts& inputs = end.inputs;
+        std::fprintf(stderr,
+                     "HitmapperCmd: input breakpoints: %d moved, %d kept unchanged, %d on deleted lines, %d dropped "
+                     "(%d on changed lines, %d file deleted, %d file not compared, %d file name not matched)\n",
+                     inputs.moved, inputs.unchanged, inputs.gone, inputs.Dropped(), inputs.droppedOnChangedLine,
+                     inputs.droppedFileDeleted, inputs.droppedNotCompared, inputs.droppedNotMatched);
+    }
     if (request.trace) {
         std::fprintf(stderr, "HitmapperCmd: the new breakpoints are tracepoints of run %s\n",
                      breakpoints.TraceRun().c_str());

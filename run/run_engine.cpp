@@ -267,6 +267,36 @@ class PairQueue {
     std::size_t m_WakeLast = kNobody;
 };
 
+// Why the input breakpoints that no applied pair took were dropped: their file is gone from the
+// after tree (it is a before file only, named as it would be in the after tree), it is in the trees
+// but was not compared, or no file has their name.
+void CountInputsNotTaken(const RunPlan& plan, const std::vector<std::uint8_t>& taken, InputCounts& counts) {
+    std::unordered_map<std::string, bool> deletedOrNot;  // element-text file name: deleted
+    for (std::size_t i = 0; i < plan.pairs.afterFiles.size(); ++i) {
+        std::string fileName;
+        if (plan.pairs.afterFiles[i] != plan.noneFilePath) {
+            MakeRelativePath(plan.slnFolder, plan.pairs.afterFiles[i], fileName);
+            deletedOrNot.emplace(ToElementText(fileName, plan.toUtf8), false);
+        } else {
+            std::string below = PathBelow(plan.beforeFolder, plan.pairs.beforeFiles[i], plan.noneFilePath);
+            MakeRelativePath(plan.slnFolder, plan.afterFolder + below, fileName);
+            deletedOrNot.emplace(ToElementText(fileName, plan.toUtf8), true);
+        }
+    }
+    for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
+        const BreakpointXMLData& input = plan.inputBreakpoints[i];
+        if (taken[i] || input.BreakpointType == kBoundBreakpoint) continue;
+        auto found = deletedOrNot.find(std::string(input.TextPosition.FileName));
+        if (found == deletedOrNot.end()) {
+            ++counts.droppedNotMatched;
+        } else if (found->second) {
+            ++counts.droppedFileDeleted;
+        } else {
+            ++counts.droppedNotCompared;
+        }
+    }
+}
+
 // Joins the comparing threads however the applying loop is left.
 struct FinishOnExit {
     PairQueue& queue;
@@ -287,8 +317,10 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
     // instead of by a look through every input record per pair. The order within a file stays.
     std::unordered_map<std::string, std::vector<std::size_t>> inputsByFile;
     for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
+        if (plan.inputBreakpoints[i].BreakpointType == kBoundBreakpoint) continue;
         inputsByFile[plan.inputBreakpoints[i].TextPosition.FileName].push_back(i);
     }
+    std::vector<std::uint8_t> inputTaken(plan.inputBreakpoints.size(), 0);
 
     RunEnd end;
     end.pairCount = static_cast<std::int32_t>(compared.size());
@@ -351,13 +383,18 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
             inputsOfFile.clear();
             auto found = inputsByFile.find(ToElementText(record.fileName, plan.toUtf8));
             if (found != inputsByFile.end()) {
-                for (std::size_t input : found->second) inputsOfFile.push_back(plan.inputBreakpoints[input]);
+                for (std::size_t input : found->second) {
+                    inputsOfFile.push_back(plan.inputBreakpoints[input]);
+                    inputTaken[input] = 1;
+                }
             }
             record.newBreakpoints = UpdateFileBreakpoints(
                 {record.ranges.before, record.ranges.after, record.afterFile, record.fileName, plan.noneFilePath,
                  inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
                 record.breakpoints, &record.newFlags);
             record.movedBreakpoints = static_cast<std::int32_t>(record.breakpoints.size()) - record.newBreakpoints;
+            end.inputs.moved += record.movedBreakpoints;
+            end.inputs.droppedOnChangedLine += static_cast<std::int32_t>(inputsOfFile.size()) - record.movedBreakpoints;
             ++end.pairsApplied;
             observer.OnPairDone(record);
         }
@@ -366,6 +403,7 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
         end.kind = RunEnd::Kind::kCancelled;
         end.failure.clear();
     }
+    CountInputsNotTaken(plan, inputTaken, end.inputs);
     observer.OnRunEnded(end);
     return end;
 }

@@ -130,6 +130,25 @@ struct PairRecord {
     bool Differs() const { return !ranges.before.empty() || !ranges.after.empty(); }
 };
 
+// What became of the input file's breakpoints (entries that only record where a breakpoint was
+// bound in an earlier debugging session are no breakpoints of the user's and are not counted).
+struct InputCounts {
+    std::int32_t moved = 0;      // written at the line their code moved to
+    std::int32_t unchanged = 0;  // written as they were (their file is in neither tree, or was not compared)
+    std::int32_t gone = 0;       // kept, disabled, where the deleted lines they stood on were
+    // Dropped, by reason: a new breakpoint (or another input breakpoint) took their line; their file
+    // is gone from the after tree; their file was left out by a pattern or the run stopped before
+    // it; no file of the trees has their file name.
+    std::int32_t droppedOnChangedLine = 0;
+    std::int32_t droppedFileDeleted = 0;
+    std::int32_t droppedNotCompared = 0;
+    std::int32_t droppedNotMatched = 0;
+
+    std::int32_t Dropped() const {
+        return droppedOnChangedLine + droppedFileDeleted + droppedNotCompared + droppedNotMatched;
+    }
+};
+
 // How a run ended.
 struct RunEnd {
     enum class Kind {
@@ -144,6 +163,7 @@ struct RunEnd {
     std::string failure;
     std::int32_t givenUpPair = 0;  // a stop that gave up the pair under way: its number
     std::size_t givenUpIndex = 0;  // and its index in the pair list
+    InputCounts inputs;            // of a run that ended finished or stopped
 };
 
 // The outputs of a run. Each is told of the run in this order: started, then for each pair its start

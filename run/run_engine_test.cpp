@@ -528,3 +528,31 @@ TEST(CompareAndUpdate, PairsComparedOutOfOrderAreAppliedInPairOrder) {
     EXPECT_EQ(comparer.order.back(), 1);  // compared last, applied first
     EXPECT_EQ(Lines(collector.Breakpoints()), Lines(fixture.OneByOne(24)));
 }
+
+// Every input breakpoint is counted: moved, or dropped with its reason.
+TEST(CompareAndUpdate, EveryInputBreakpointIsCountedMovedOrDroppedWithItsReason) {
+    Fixture fixture(4);
+    // f0: line 0 changed (f0's line-0 input gives way), f3 left out by a pattern, f1's after file
+    // gone (a before file only).
+    fixture.pairs.afterFiles[1] = fixture.none;
+    fixture.inputs = {Input(".\\f0.cpp", 0),   Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 13),
+                      Input(".\\f1.cpp", 2),   Input(".\\f2.cpp", 5),  Input(".\\f3.cpp", 1),
+                      Input(".\\none.cpp", 1), Input("C:\\elsewhere\\f2.cpp", 5)};
+    BreakpointXMLData bound = Input(".\\f2.cpp", 5);
+    bound.BreakpointType = "BoundBreakpoint";  // no breakpoint of the user's
+    fixture.inputs.push_back(bound);
+    RunPlan plan = fixture.Plan(2);
+    plan.beforeFolder = "C:\\old\\";
+    plan.exclude = {"f3.cpp"};
+    Recorder recorder;
+    RunControl control;
+    RunEnd end = CompareAndUpdate(plan, fixture.comparer, recorder, control);
+    ASSERT_EQ(end.kind, RunEnd::Kind::kFinished);
+    EXPECT_EQ(end.inputs.moved, 3);  // f0 at 12 and 13, f2 at 5
+    EXPECT_EQ(end.inputs.droppedOnChangedLine, 1);
+    EXPECT_EQ(end.inputs.droppedFileDeleted, 1);
+    EXPECT_EQ(end.inputs.droppedNotCompared, 1);
+    EXPECT_EQ(end.inputs.droppedNotMatched, 2);
+    EXPECT_EQ(end.inputs.unchanged, 0);
+    EXPECT_EQ(end.inputs.gone, 0);
+}
