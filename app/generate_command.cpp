@@ -25,6 +25,7 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     if (more.filterFiles) request.files = more.files;
     request.exclude = more.exclude;
     request.options.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
+    request.follow = more.follow;
     const bool builtIn = request.mode == ComparisonMode::kBuiltIn;
     SetItemText(IDC_MAIN_RESULT, "");
 

@@ -166,6 +166,7 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_FILES,
                                   IDC_MAIN_EXCLUDE,
                                   IDC_MAIN_TRACE,
+                                  IDC_MAIN_FOLLOW,
                                   IDC_MAIN_REPORT_LOGS,
                                   IDC_MAIN_REPORT_LOGS_BROWSE,
                                   IDC_MAIN_REPORT_FILE,

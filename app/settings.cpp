@@ -73,6 +73,7 @@ void CHitmapperDlg::ApplyMoreSettings(const MoreSettings& more) {
     SetItemText(IDC_MAIN_EXCLUDE, more.exclude);
     SetChecked(IDC_MAIN_IGNORE_CODE_PAGE, more.ignoreCodePage);
     SetChecked(IDC_MAIN_TRACE, more.trace);
+    SetChecked(IDC_MAIN_FOLLOW, more.follow);
 }
 
 MoreSettings CHitmapperDlg::GatherMoreSettings() {
@@ -85,6 +86,7 @@ MoreSettings CHitmapperDlg::GatherMoreSettings() {
     more.exclude = ItemText(IDC_MAIN_EXCLUDE);
     more.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
     more.trace = IsChecked(IDC_MAIN_TRACE);
+    more.follow = IsChecked(IDC_MAIN_FOLLOW);
     return more;
 }
 

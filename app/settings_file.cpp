@@ -43,6 +43,7 @@ LoadedSettings ParseSettings(std::string_view content) {
     if (fileDataList.size() > 18) more.exclude = fileDataList[17];
     more.ignoreCodePage = flag(18);
     more.trace = flag(19);
+    more.follow = flag(20);
     return loaded;
 }
 
@@ -59,7 +60,8 @@ MoreSettings DefaultMoreSettings() {
 bool MoreSettings::operator==(const MoreSettings& other) const {
     return builtIn == other.builtIn && codeLinesOnly == other.codeLinesOnly && onePerBlock == other.onePerBlock &&
            filterFiles == other.filterFiles && files == other.files && exclude == other.exclude &&
-           ignoreCodePage == other.ignoreCodePage && trace == other.trace;
+           ignoreCodePage == other.ignoreCodePage && trace == other.trace &&
+           follow == other.follow;
 }
 
 std::string FormatSettings(const std::array<int, 7>& options, const std::array<std::string, 5>& texts,
@@ -77,7 +79,7 @@ std::string FormatSettings(const std::array<int, 7>& options, const std::array<s
     }
     content += more.files + "\n" + more.exclude + "\n";
     // The switches after line 18, each written when it or one after it is on.
-    const bool later[] = {more.ignoreCodePage, more.trace};
+    const bool later[] = {more.ignoreCodePage, more.trace, more.follow};
     std::size_t last = 0;
     for (std::size_t i = 0; i < std::size(later); ++i) {
         if (later[i]) last = i + 1;

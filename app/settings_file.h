@@ -31,6 +31,7 @@ struct MoreSettings {
     std::string exclude;          // line 18: the patterns of the files to leave out
     bool ignoreCodePage = false;  // line 19
     bool trace = false;           // line 20: the new breakpoints as tracepoints
+    bool follow = false;          // line 21: input breakpoints follow their code
     bool operator==(const MoreSettings& other) const;
 };
 

@@ -135,31 +135,34 @@ TEST(Settings, LinesAfterTheTwelfthOnlyWhenAValueIsNotItsDefault) {
     }
 }
 
-// Line 20 holds the tracepoints switch; it and line 19 are written only when one of them is on, so a
-// file without them is what it was.
-TEST(Settings, TheTracepointsSwitchIsLineTwentyWrittenOnlyWhenOn) {
+// Line 20 holds the tracepoints switch and line 21 the follow mode; they and line 19 are written only
+// when one of them (or one after them) is on, so a file without them is what it was.
+TEST(Settings, TheTracepointsAndFollowSwitchesAreLinesTwentyAndTwentyOneWrittenOnlyWhenOn) {
     const std::array<std::string, 5> texts = {"15", "1", "4", "0", ""};
     const std::string eighteen =
         "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n0\n0\n0\n0\n" + std::string(kDefaultFilePatterns) + "\n\n";
     struct Row {
         const char* name;
-        bool ignoreCodePage, trace;
+        bool ignoreCodePage, trace, follow;
         std::string written;
     } rows[] = {
-        {"neither", false, false, "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n"},
-        {"the code page option", true, false, eighteen + "1\n"},
-        {"the tracepoints: line 19 written as 0 before it", false, true, eighteen + "0\n1\n"},
-        {"both", true, true, eighteen + "1\n1\n"},
+        {"none", false, false, false, "0\n0\n0\n0\n0\n0\n0\n15\n1\n4\n0\n\n"},
+        {"the code page option", true, false, false, eighteen + "1\n"},
+        {"the tracepoints: line 19 written as 0 before it", false, true, false, eighteen + "0\n1\n"},
+        {"both", true, true, false, eighteen + "1\n1\n"},
+        {"the follow mode alone", false, false, true, eighteen + "0\n0\n1\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MoreSettings more = DefaultMoreSettings();
         more.ignoreCodePage = row.ignoreCodePage;
         more.trace = row.trace;
+        more.follow = row.follow;
         std::string written = FormatSettings({0, 0, 0, 0, 0, 0, 0}, texts, more);
         EXPECT_EQ(written, row.written);
         MoreSettings read = ParseSettings(written).more;
         EXPECT_EQ(read.ignoreCodePage, row.ignoreCodePage);
         EXPECT_EQ(read.trace, row.trace);
+        EXPECT_EQ(read.follow, row.follow);
     }
 }

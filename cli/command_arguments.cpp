@@ -13,7 +13,7 @@ const char kUsage[] =
     "  [--breakpoint-version T] [--text-position-version T] [--checksum-version T] [--address-location-version T]\n"
     "  [--comparer builtin|external] [--jobs N]\n"
     "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS] [--ignore-code-page]\n"
-    "  [--trace]\n"
+    "  [--trace] [--follow]\n"
     "       HitmapperCmd.exe report --breakpoints FILE --log FILE [--log FILE ...] [--sln DIR] [--html FILE]\n"
     "  [--json FILE] [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT]\n"
     "       HitmapperCmd.exe --help | --version\n"
@@ -38,6 +38,9 @@ const char kUsage[] =
     "  --ignore-code-page  code page 932, UTF-8 and UTF-16 (with a byte-order mark) compare as one text\n"
     "  --trace           the new breakpoints become tracepoints that print \"Hitmapper <run>#<n>\" to the\n"
     "                    debugger's Output window and go on, for the report below\n"
+    "  --follow          the input breakpoints follow their code: file names in any form (absolute,\n"
+    "                    other letter case, / or \\, ..), renamed and moved files, lines that are gone\n"
+    "                    kept disabled where they stood; those of files outside the trees kept as they are\n"
     "Exit codes: 0 written; 1 bad arguments or a refused input; 2 the run failed.\n"
     "\n"
     "report: which changed lines a test run reached, from the tracepoints of a --trace file and the\n"
@@ -145,6 +148,7 @@ ArgumentsResult ParseCommandArguments(const std::vector<std::string>& arguments,
     std::string jobs;
     CLI::Option* jobsOption = AddText(app, "--jobs", jobs);
     app.add_flag("--trace", request.trace);
+    app.add_flag("--follow", request.follow);
     app.add_flag("--code-lines-only", request.switches.codeLinesOnly);
     app.add_flag("--one-per-block", request.switches.onePerBlock);
     AddText(app, "--files", request.files);

@@ -228,6 +228,10 @@ struct RunPlan {
     std::vector<std::string> files;
     std::vector<std::string> exclude;
     ReadText readText;  // reads an after file when its code lines are needed and the comparer kept no copy
+    // Input breakpoints follow their code (analysis/line_follow.h): a file name in any form, a file
+    // renamed (the pairs hold it as one pair), lines moved through the pair's alignment, lines gone
+    // kept disabled. Off: they move by the line shifts and those of files not compared are dropped.
+    bool follow = false;
     // With ignoreCodePage, code lines are found in the text as the comparison saw it: in UTF-8.
     bool ignoreCodePage = false;
     comparer::Cp932ToUtf8 cp932ToUtf8;

@@ -36,6 +36,8 @@ struct RunRequest {
     std::string exclude;
     // The new breakpoints become tracepoints of a fresh run (breakpoints/tracepoint.h).
     bool trace = false;
+    // Input breakpoints follow their code: any form of path, renamed files, lines that are gone.
+    bool follow = false;
 };
 
 // Checks the request in the dialog's order and gives the refusal text, or an empty text. Folders
