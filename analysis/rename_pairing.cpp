@@ -96,26 +96,44 @@ std::vector<std::uint64_t> LineHashes(std::string_view text) {
 
 std::vector<RenamePair> PairRenamedFiles(const std::vector<RenameCandidate>& removed,
                                          const std::vector<RenameCandidate>& added) {
+    // The index: one entry per distinct line of each added file, sorted by hash, so that the files
+    // holding a line are one run of it (a flat list: no allocation per line).
     struct Posting {
+        std::uint64_t hash;
         std::uint32_t file;
         std::int32_t count;
     };
     std::vector<std::vector<Counted>> addedLines(added.size());
-    std::unordered_map<std::uint64_t, std::vector<Posting>> postings;
+    std::vector<Posting> postings;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> addedBySequence;
     for (std::size_t b = 0; b < added.size(); ++b) {
         addedLines[b] = Histogram(added[b].lineHashes);
         for (const Counted& line : addedLines[b]) {
-            postings[line.hash].push_back({static_cast<std::uint32_t>(b), line.count});
+            postings.push_back({line.hash, static_cast<std::uint32_t>(b), line.count});
         }
         addedBySequence[SequenceHash(added[b].lineHashes)].push_back(static_cast<std::uint32_t>(b));
     }
-    const auto isFrequent = [](const std::vector<Posting>& files) { return files.size() > kFrequentLineFiles; };
-    // Of each added file, the lines whose text is too frequent to lead anywhere.
+    std::sort(postings.begin(), postings.end(),
+              [](const Posting& x, const Posting& y) { return x.hash != y.hash ? x.hash < y.hash : x.file < y.file; });
+    const auto isFrequent = [](std::size_t files) { return files > kFrequentLineFiles; };
+    // Where each line's run starts and how long it is; and of each added file, the lines whose text
+    // is too frequent to lead anywhere.
+    struct Run {
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+    std::unordered_map<std::uint64_t, Run> runs;
+    runs.reserve(postings.size());
     std::vector<std::int32_t> frequentLinesOf(added.size(), 0);
-    for (const auto& entry : postings) {
-        if (!isFrequent(entry.second)) continue;
-        for (const Posting& posting : entry.second) frequentLinesOf[posting.file] += posting.count;
+    for (std::size_t first = 0; first < postings.size();) {
+        std::size_t end = first;
+        while (end < postings.size() && postings[end].hash == postings[first].hash) ++end;
+        runs.emplace(postings[first].hash,
+                     Run{static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - first)});
+        if (isFrequent(end - first)) {
+            for (std::size_t k = first; k < end; ++k) frequentLinesOf[postings[k].file] += postings[k].count;
+        }
+        first = end;
     }
 
     std::vector<Candidate> candidates;
@@ -130,13 +148,14 @@ std::vector<RenamePair> PairRenamedFiles(const std::vector<RenameCandidate>& rem
         std::int32_t frequentLines = 0;
         touched.clear();
         for (const Counted& line : lines) {
-            auto found = postings.find(line.hash);
-            if (found == postings.end()) continue;
-            if (isFrequent(found->second)) {
+            auto run = runs.find(line.hash);
+            if (run == runs.end()) continue;
+            if (isFrequent(run->second.count)) {
                 frequentLines += line.count;
                 continue;
             }
-            for (const Posting& posting : found->second) {
+            for (std::uint32_t k = run->second.first; k < run->second.first + run->second.count; ++k) {
+                const Posting& posting = postings[k];
                 if (rareShared[posting.file] == 0) touched.push_back(posting.file);
                 rareShared[posting.file] += std::min(line.count, posting.count);
             }
