@@ -269,6 +269,8 @@ PathResolver::PathResolver(std::string_view beforeFolder, std::string_view after
 
 ResolvedPath PathResolver::Resolve(std::string_view utf8FileName) const {
     WindowsPath name = ParseWindowsPath(utf8FileName);
+    const bool relativeName =
+        name.root == WindowsPath::Root::kRelative || name.root == WindowsPath::Root::kDriveRelative;
     WindowsPath full;
     switch (name.root) {
         case WindowsPath::Root::kDriveRelative:
@@ -312,6 +314,7 @@ ResolvedPath PathResolver::Resolve(std::string_view utf8FileName) const {
     if (resolved.tree != PathTree::kNeither) {
         resolved.path = Join(file.path.parts, depth);
         resolved.key = Join(file.partKeys, depth);
+        resolved.relativeName = relativeName;
     }
     return resolved;
 }

@@ -59,6 +59,9 @@ struct ResolvedPath {
     PathTree tree = PathTree::kNeither;
     std::string path;  // below the tree's folder, parts as spelled joined by '\'; empty for kNeither
     std::string key;   // PathKey(path): what RelativePathKey gives for the run's path of that file
+    // The name was relative to the solution folder (".\src\a.cpp", "src\a.cpp", "C:src\a.cpp"), not
+    // a full path: a full path under the after folder may come from an export of the after version.
+    bool relativeName = false;
 };
 
 // Reads file names against the three folders of a run (absolute, UTF-8, any separators; the before

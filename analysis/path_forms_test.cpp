@@ -198,6 +198,29 @@ TEST(PathResolver, NestedFoldersTakeTheLongestOne) {
     }
 }
 
+TEST(PathResolver, TellsARelativeNameFromAFullPath) {
+    PathResolver resolver("C:\\work\\old\\", "C:\\work\\new\\", "C:\\work\\new\\");
+    struct Row {
+        const char* name;
+        const char* fileName;
+        bool relativeName;
+    } rows[] = {
+        {"relative with a dot", ".\\a.cpp", true},
+        {"relative without a dot", "a.cpp", true},
+        {"relative into the before folder", "..\\old\\a.cpp", true},
+        {"drive-relative", "C:a.cpp", true},
+        {"full path under the after folder", "C:\\work\\new\\a.cpp", false},
+        {"root of the drive", "\\work\\new\\a.cpp", false},
+        {"long-path prefix", "\\\\?\\C:\\work\\new\\a.cpp", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResolvedPath resolved = resolver.Resolve(row.fileName);
+        EXPECT_NE(resolved.tree, PathTree::kNeither);
+        EXPECT_EQ(resolved.relativeName, row.relativeName);
+    }
+}
+
 TEST(PathKey, SpellingsOfOneFileShareAKey) {
     struct Row {
         const char* name;
