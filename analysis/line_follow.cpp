@@ -65,7 +65,6 @@ LineFollower::LineFollower(const std::vector<DiffInfo>& beforeRanges, const std:
         }
     };
 
-    std::unordered_map<std::string_view, std::vector<std::int32_t>> afterLinesOf;
     std::size_t blockCount = std::min(beforeRanges.size(), afterRanges.size());
     for (std::size_t block = 0; block < blockCount; ++block) {
         const std::int64_t beforeFirst = beforeRanges[block].m_First, beforeLast = beforeRanges[block].m_Last;
@@ -73,8 +72,9 @@ LineFollower::LineFollower(const std::vector<DiffInfo>& beforeRanges, const std:
         placeUnchanged(beforeFirst);
         const std::int64_t insideEnd = std::min(beforeLast + 1, beforeCount);
         if (next < insideEnd) {
-            // Each text's after lines of this block in order, taken from the back once reversed.
-            afterLinesOf.clear();
+            // Each text's after lines of this block in order, taken from the back once reversed. A map
+            // of its own per block: clearing one map would cost its largest size for every block.
+            std::unordered_map<std::string_view, std::vector<std::int32_t>> afterLinesOf;
             for (std::int64_t line = std::min(afterLast, afterCount - 1); line >= std::max<std::int64_t>(afterFirst, 0);
                  --line) {
                 afterLinesOf[afterLines[static_cast<std::size_t>(line)]].push_back(static_cast<std::int32_t>(line));
