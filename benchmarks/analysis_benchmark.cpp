@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "analysis/breakpoint_synthesis.h"
+#include "analysis/line_follow.h"
+#include "analysis/line_shifts.h"
 #include "analysis/rename_pairing.h"
 #include "analysis/source_tree_pairing.h"
 
@@ -72,6 +74,70 @@ void BM_UpdateFileBreakpoints100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateFileBreakpoints100k)->Unit(benchmark::kMillisecond);
+
+// A 200,000-line file with 1,000 rewritten blocks (50 lines become 100, half of them the old ones
+// moved), and 10,000 input breakpoints on every 20th line: following their text beside moving them
+// by the line shift.
+struct FollowCase {
+    std::vector<std::string> beforeText, afterText;
+    std::vector<DiffInfo> beforeRanges, afterRanges;
+    std::vector<BreakpointXMLData> input;
+};
+
+const FollowCase& Follow200k() {
+    static const FollowCase made = [] {
+        FollowCase c;
+        for (int i = 0; i < 200000; ++i) c.beforeText.push_back("    value" + std::to_string(i) + " = Compute();");
+        for (int block = 0; block < 1000; ++block) {
+            int first = block * 200;
+            for (int i = first; i < first + 50; ++i) c.afterText.push_back(c.beforeText[static_cast<std::size_t>(i)]);
+            int afterFirst = static_cast<int>(c.afterText.size());
+            for (int i = first + 99; i >= first + 50; --i) {
+                c.afterText.push_back("    rewritten" + std::to_string(i) + "();");
+                c.afterText.push_back(c.beforeText[static_cast<std::size_t>(i)]);
+            }
+            c.beforeRanges.push_back({first + 50, first + 99});
+            c.afterRanges.push_back({afterFirst, afterFirst + 99});
+            for (int i = first + 100; i < first + 200; ++i)
+                c.afterText.push_back(c.beforeText[static_cast<std::size_t>(i)]);
+        }
+        for (int i = 0; i < 200000; i += 20) {
+            BreakpointXMLData data;
+            data.IsEnabled = "1";
+            data.TextPosition.FileName = ".\\src\\big.cpp";
+            data.TextPosition.startLine = std::to_string(i);
+            data.TextPosition.EndLine = std::to_string(i);
+            c.input.push_back(data);
+        }
+        return c;
+    }();
+    return made;
+}
+
+void BM_FollowInputBreakpoints200k(benchmark::State& state) {
+    const FollowCase& c = Follow200k();
+    std::vector<const BreakpointXMLData*> records;
+    for (const BreakpointXMLData& data : c.input) records.push_back(&data);
+    for (auto _ : state) {
+        // The lines as the file update gets them: views into each file's text.
+        std::vector<std::string_view> beforeLines(c.beforeText.begin(), c.beforeText.end());
+        std::vector<std::string_view> afterLines(c.afterText.begin(), c.afterText.end());
+        LineFollower follower(c.beforeRanges, c.afterRanges, beforeLines, afterLines);
+        FollowedBreakpoints moved = FollowInputBreakpoints(records, follower, ".\\src\\big.cpp");
+        benchmark::DoNotOptimize(moved.moved.data());
+    }
+}
+BENCHMARK(BM_FollowInputBreakpoints200k)->Unit(benchmark::kMillisecond);
+
+void BM_ShiftInputBreakpoints200k(benchmark::State& state) {
+    const FollowCase& c = Follow200k();
+    for (auto _ : state) {
+        std::vector<BreakpointXMLData> moved =
+            ShiftInputBreakpoints(".\\src\\big.cpp", MakeChangeInfoList(c.beforeRanges, c.afterRanges), c.input);
+        benchmark::DoNotOptimize(moved.data());
+    }
+}
+BENCHMARK(BM_ShiftInputBreakpoints200k)->Unit(benchmark::kMillisecond);
 
 // A release pair's unmatched files: 1,000 removed and 1,000 added source files of about 200 lines,
 // of which 50 added ones are removed ones moved, with a tenth of their lines rewritten. Every file
