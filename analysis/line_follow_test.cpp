@@ -1,0 +1,432 @@
+#include "analysis/line_follow.h"
+
+#include <random>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "analysis/line_shifts.h"
+#include "analysis/ui_texts.h"
+#include "comparer/engine/diff.h"
+
+namespace {
+
+using Lines = std::vector<std::string_view>;
+
+const char* OutcomeName(FollowOutcome outcome) {
+    switch (outcome) {
+        case FollowOutcome::kUnchanged:
+            return "unchanged";
+        case FollowOutcome::kMatched:
+            return "matched";
+        case FollowOutcome::kGone:
+            return "gone";
+        case FollowOutcome::kNoSuchLine:
+            return "no such line";
+    }
+    return "?";
+}
+
+BreakpointXMLData At(std::int32_t start, std::int32_t end) {
+    BreakpointXMLData data;
+    data.IsEnabled = "1";
+    data.TextPosition.FileName = "C:\\old\\a.cpp";
+    data.TextPosition.startLine = std::to_string(start);
+    data.TextPosition.EndLine = std::to_string(end);
+    data.BreakpointType = "PendingBreakpoint";
+    return data;
+}
+
+std::string Joined(const std::vector<std::string>& lines, bool lastEnd) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        text += lines[i];
+        // An empty last line exists only with its line end.
+        if (i + 1 < lines.size() || lastEnd || lines[i].empty()) text += '\n';
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(SplitLineTexts, SplitsAsTheComparerCountsLines) {
+    struct Row {
+        const char* name;
+        std::string_view text;
+        Lines lines;
+    } rows[] = {
+        {"empty", "", {}},
+        {"one line without an end", "a", {"a"}},
+        {"one line with an end", "a\n", {"a"}},
+        {"every line end", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+        {"empty lines", "\n\r\n\r", {"", "", ""}},
+        {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(SplitLineTexts(row.text), row.lines);
+    }
+}
+
+// The examples of what went wrong before: where the line shift takes a breakpoint, and where it
+// follows its text instead.
+TEST(LineFollower, LinesGoWhereTheirTextIs) {
+    struct Row {
+        const char* name;
+        Lines before;
+        Lines after;
+        std::vector<DiffInfo> beforeRanges;
+        std::vector<DiffInfo> afterRanges;
+        std::int32_t line;
+        std::int32_t shifted;  // where the line shift puts it
+        std::int32_t followed;
+        FollowOutcome outcome;
+    } rows[] = {
+        {"a deleted line: where the deleted lines stood",
+         {"a", "b", "c", "d"},
+         {"a", "d"},
+         {{1, 2}},
+         {{1, 0}},
+         2,
+         0,
+         1,
+         FollowOutcome::kGone},
+        {"below a deletion: the same text",
+         {"a", "b", "c", "d"},
+         {"a", "d"},
+         {{1, 2}},
+         {{1, 0}},
+         3,
+         1,
+         1,
+         FollowOutcome::kUnchanged},
+        {"inside a rewritten block: the line of the same text",
+         {"a", "x", "y", "z", "e"},
+         {"a", "p", "q", "y", "e"},
+         {{1, 3}},
+         {{1, 3}},
+         2,
+         2,
+         3,
+         FollowOutcome::kMatched},
+        {"inside a rewritten block without its text: the block's start",
+         {"a", "x", "y", "z", "e"},
+         {"a", "p", "q", "y", "e"},
+         {{1, 3}},
+         {{1, 3}},
+         3,
+         3,
+         1,
+         FollowOutcome::kGone},
+        {"a shift that would give line -1",
+         {"a", "b", "c"},
+         {"c"},
+         {{0, 1}},
+         {{0, -1}},
+         1,
+         -1,
+         0,
+         FollowOutcome::kGone},
+        {"lines deleted at the end: the last line",
+         {"a", "b", "c"},
+         {"a"},
+         {{1, 2}},
+         {{1, 0}},
+         2,
+         0,
+         0,
+         FollowOutcome::kGone},
+        {"every line deleted: line 0", {"a", "b"}, {}, {{0, 1}}, {{0, -1}}, 1, -1, 0, FollowOutcome::kGone},
+        {"inserted ignored lines shift what follows",
+         {"a", "b"},
+         {"a", "", "", "b"},
+         {{1, -2}},
+         {{1, 0}},
+         1,
+         3,
+         3,
+         FollowOutcome::kUnchanged},
+        {"removed ignored lines are gone",
+         {"a", "", "b"},
+         {"a", "b"},
+         {{1, 1}},
+         {{1, 0}},
+         1,
+         0,
+         1,
+         FollowOutcome::kGone},
+        {"a block's code parts around ignored lines",
+         {"a", "x", "b"},
+         {"a", "p", "", "x", "b"},
+         {{1, 1}, {2, 0}, {2, 1}},
+         {{1, 1}, {2, 1}, {3, 3}},
+         2,
+         4,
+         4,
+         FollowOutcome::kUnchanged},
+        {"past the before file's end: the shift below the last block",
+         {"a"},
+         {"n", "a", "b", "c"},
+         {{0, -1}},
+         {{0, 0}},
+         2,
+         3,
+         3,
+         FollowOutcome::kNoSuchLine},
+        {"far past both ends: the last line",
+         {"a"},
+         {"n", "a"},
+         {{0, -1}},
+         {{0, 0}},
+         9,
+         10,
+         1,
+         FollowOutcome::kNoSuchLine},
+        {"below line 0", {"a"}, {"a"}, {}, {}, -3, -3, 0, FollowOutcome::kNoSuchLine},
+        {"a range past the after file is cut",
+         {"a", "b"},
+         {"a", "x"},
+         {{1, 1}},
+         {{1, 5}},
+         1,
+         5,
+         1,
+         FollowOutcome::kGone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WrapAdd(row.line, GetLineShift(MakeChangeInfoList(row.beforeRanges, row.afterRanges), row.line)),
+                  row.shifted);
+        LineFollower follower(row.beforeRanges, row.afterRanges, row.before, row.after);
+        FollowedLine followed = follower.Follow(row.line);
+        EXPECT_EQ(followed.line, row.followed);
+        EXPECT_STREQ(OutcomeName(followed.outcome), OutcomeName(row.outcome));
+    }
+}
+
+TEST(LineFollower, LinesOfOneTextKeepTheirOrderInABlock) {
+    // Before 1..4 became after 1..5; "x" twice and "y" once moved within the block.
+    Lines before = {"a", "x", "y", "x", "q", "b"};
+    Lines after = {"a", "n", "x", "x", "y", "m", "b"};
+    LineFollower follower({{1, 4}}, {{1, 5}}, before, after);
+    struct Row {
+        std::int32_t line;
+        std::int32_t followed;
+        FollowOutcome outcome;
+    } rows[] = {
+        {1, 2, FollowOutcome::kMatched}, {2, 4, FollowOutcome::kMatched},   {3, 3, FollowOutcome::kMatched},
+        {4, 1, FollowOutcome::kGone},    {5, 6, FollowOutcome::kUnchanged},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(follower.Follow(row.line).line, row.followed);
+        EXPECT_STREQ(OutcomeName(follower.Follow(row.line).outcome), OutcomeName(row.outcome));
+    }
+}
+
+TEST(AddLabel, AddsInTheFormTheFieldHas) {
+    const std::string label = kGoneLineLabel;
+    const std::string child = "<String>" + label + "</String>";
+    struct Row {
+        const char* name;
+        std::string labels;
+        std::string expected;
+    } rows[] = {
+        {"empty: a child line at the writer's indentation", "", "\n\t\t\t\t" + child + "\n\t\t\t"},
+        {"white space only", "\n\t\t\t", "\n\t\t\t\t" + child + "\n\t\t\t"},
+        {"children: after the last, indented like it",
+         "\n\t\t\t\t<String>a</String>\n\t\t\t\t<String>b</String>\n\t\t\t",
+         "\n\t\t\t\t<String>a</String>\n\t\t\t\t<String>b</String>\n\t\t\t\t" + child + "\n\t\t\t"},
+        {"children with CR LF", "\r\n    <String>a</String>\r\n  ",
+         "\r\n    <String>a</String>\r\n    " + child + "\r\n  "},
+        {"children on one line", "<String>a</String>", "<String>a</String>" + child},
+        {"children that already hold it", "\n\t\t\t\t" + child + "\n\t\t\t", "\n\t\t\t\t" + child + "\n\t\t\t"},
+        {"plain text", "Run1", "Run1, " + label},
+        {"plain text that already holds it", "Run1, " + label, "Run1, " + label},
+        {"plain text that is it", label, label},
+        {"plain text holding it inside a longer label", "x" + label, "x" + label + ", " + label},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AddLabel(row.labels, label), row.expected);
+    }
+}
+
+TEST(FollowInputBreakpoints, MovesRewritesAndMarks) {
+    Lines before = {"a", "b", "c", "d", "e"};
+    Lines after = {"a", "c", "X", "e"};
+    // b deleted; d rewritten to X.
+    LineFollower follower({{1, 1}, {3, 3}}, {{1, 0}, {2, 2}}, before, after);
+
+    std::vector<BreakpointXMLData> input = {At(0, 0), At(1, 1), At(2, 4), At(4, 2), At(3, 3), At(4, 4)};
+    input[0].TextPosition.startLine = "000";  // rewritten as a plain number
+    input[1].Labels = "\n\t\t\t\t<String>mine</String>\n\t\t\t";
+    input[1].Kept.push_back({KeptElement::Group::kBreakpoint, 3, "<ConditionText>x &gt; 1</ConditionText>"});
+    input[4].IsEnabled = "0";
+    input[5].BreakpointType = kBoundBreakpoint;
+    std::vector<const BreakpointXMLData*> records;
+    for (const BreakpointXMLData& data : input) records.push_back(&data);
+
+    FollowedBreakpoints result = FollowInputBreakpoints(records, follower, ".\\src\\A.cpp");
+    ASSERT_EQ(result.moved.size(), 5u);
+    EXPECT_EQ(result.boundLeftOut, 1);
+    struct Row {
+        const char* name;
+        const char* start;
+        const char* end;
+        const char* enabled;
+        FollowOutcome outcome;
+    } rows[] = {
+        {"unchanged", "0", "0", "1", FollowOutcome::kUnchanged},
+        {"deleted: disabled where the lines stood", "1", "1", "0", FollowOutcome::kGone},
+        {"start and end mapped separately", "1", "3", "1", FollowOutcome::kUnchanged},
+        {"an end above its start becomes the start", "3", "3", "1", FollowOutcome::kUnchanged},
+        {"rewritten, already disabled", "2", "2", "0", FollowOutcome::kGone},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const BreakpointXMLData& moved = result.moved[i];
+        EXPECT_EQ(moved.TextPosition.startLine, rows[i].start);
+        EXPECT_EQ(moved.TextPosition.EndLine, rows[i].end);
+        EXPECT_EQ(moved.IsEnabled, rows[i].enabled);
+        EXPECT_EQ(moved.TextPosition.FileName, ".\\src\\A.cpp");
+        EXPECT_STREQ(OutcomeName(result.outcomes[i]), OutcomeName(rows[i].outcome));
+    }
+    const std::string child = std::string("<String>") + kGoneLineLabel + "</String>";
+    EXPECT_EQ(result.moved[1].Labels, "\n\t\t\t\t<String>mine</String>\n\t\t\t\t" + child + "\n\t\t\t");
+    EXPECT_EQ(result.moved[1].Kept, input[1].Kept);  // everything else moves with it
+    EXPECT_EQ(result.moved[4].Labels, "\n\t\t\t\t" + child + "\n\t\t\t");
+    EXPECT_EQ(result.moved[0].Labels, "");
+    EXPECT_EQ(result.moved[2].Labels, "");
+}
+
+// Random edit scripts compared by the real engine under every algorithm and the ignore options, with
+// a breakpoint on every before line: each is accounted for, stays in the after file, and one that
+// did not move through a change lands on the very same text.
+TEST(FollowInputBreakpoints, EveryBreakpointLandsOnItsTextOrIsMarked) {
+    struct OptionSet {
+        const char* name;
+        bool ignoreBlankLines;
+        bool ignoreComments;
+    } optionSets[] = {
+        {"no ignore options", false, false},
+        {"ignore blank lines", true, false},
+        {"ignore comments", false, true},
+        {"ignore blank lines and comments", true, true},
+    };
+    const comparer::Algorithm algorithms[] = {comparer::Algorithm::kDefault, comparer::Algorithm::kMinimal,
+                                              comparer::Algorithm::kPatience, comparer::Algorithm::kHistogram};
+    std::mt19937 random(2025);
+    auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    long checked = 0, unchanged = 0, matched = 0, gone = 0;
+    for (const OptionSet& optionSet : optionSets) {
+        for (comparer::Algorithm algorithm : algorithms) {
+            for (bool indentHeuristic : {false, true}) {
+                comparer::DiffOptions options;
+                options.ignoreBlankLines = optionSet.ignoreBlankLines;
+                options.ignoreComments = optionSet.ignoreComments;
+                options.algorithm = algorithm;
+                options.indentHeuristic = indentHeuristic;
+                for (int round = 0; round < 60; ++round) {
+                    SCOPED_TRACE(std::string(optionSet.name) + ", algorithm " +
+                                 std::to_string(static_cast<int>(algorithm)) + (indentHeuristic ? ", indent" : "") +
+                                 ", round " + std::to_string(round));
+                    // Lines that the options ignore take one form only when both options are on, so
+                    // that two lines the comparison takes for equal always have the same bytes.
+                    std::vector<std::string> fillers = {"", "// note"};
+                    if (optionSet.ignoreBlankLines && optionSet.ignoreComments) fillers = {fillers[pick(2)]};
+                    auto line = [&]() -> std::string {
+                        int kind = pick(10);
+                        if (kind < 2) return fillers[pick(static_cast<int>(fillers.size()))];
+                        if (kind < 4) return kind == 2 ? "{" : "}";
+                        return "x" + std::to_string(pick(25)) + " = f(" + std::to_string(pick(3)) + ");";
+                    };
+                    std::vector<std::string> beforeText;
+                    for (int n = pick(50); n > 0; --n) beforeText.push_back(line());
+                    std::vector<std::string> afterText = beforeText;
+                    for (int edits = pick(5); edits > 0; --edits) {
+                        int size = static_cast<int>(afterText.size());
+                        int at = pick(size + 1);
+                        int length = std::min(pick(6) + 1, size - at);
+                        switch (pick(4)) {
+                            case 0:  // insertion
+                                for (int k = pick(6) + 1; k > 0; --k) afterText.insert(afterText.begin() + at, line());
+                                break;
+                            case 1:  // deletion
+                                afterText.erase(afterText.begin() + at, afterText.begin() + at + length);
+                                break;
+                            case 2:  // rewrite
+                                for (int k = 0; k < length; ++k) afterText[static_cast<std::size_t>(at + k)] = line();
+                                break;
+                            default: {  // move of a block
+                                std::vector<std::string> block(afterText.begin() + at, afterText.begin() + at + length);
+                                afterText.erase(afterText.begin() + at, afterText.begin() + at + length);
+                                int to = pick(static_cast<int>(afterText.size()) + 1);
+                                afterText.insert(afterText.begin() + to, block.begin(), block.end());
+                            }
+                        }
+                    }
+                    std::string beforeBytes = Joined(beforeText, pick(4) != 0);
+                    std::string afterBytes = Joined(afterText, pick(4) != 0);
+                    std::vector<comparer::Block> blocks = comparer::CompareTexts(
+                        beforeBytes, afterBytes, options, comparer::CommentSyntax::kCpp, comparer::CommentSyntax::kCpp);
+                    std::vector<DiffInfo> beforeRanges, afterRanges;
+                    for (const comparer::Block& block : blocks) {
+                        beforeRanges.push_back({block.beforeFirst, block.beforeLast});
+                        afterRanges.push_back({block.afterFirst, block.afterLast});
+                    }
+                    Lines beforeLines = SplitLineTexts(beforeBytes);
+                    Lines afterLines = SplitLineTexts(afterBytes);
+                    ASSERT_EQ(beforeLines.size(), beforeText.size());
+                    LineFollower follower(beforeRanges, afterRanges, beforeLines, afterLines);
+
+                    std::vector<BreakpointXMLData> input;
+                    for (std::size_t n = 0; n < beforeLines.size(); ++n) {
+                        input.push_back(At(static_cast<std::int32_t>(n), static_cast<std::int32_t>(n)));
+                    }
+                    std::vector<const BreakpointXMLData*> records;
+                    for (const BreakpointXMLData& data : input) records.push_back(&data);
+                    FollowedBreakpoints result = FollowInputBreakpoints(records, follower, ".\\a.cpp");
+                    ASSERT_EQ(result.moved.size(), input.size());
+                    ASSERT_EQ(result.outcomes.size(), input.size());
+
+                    std::set<std::int32_t> landedOn;  // after lines that a line with its text landed on
+                    for (std::size_t n = 0; n < input.size(); ++n) {
+                        const BreakpointXMLData& moved = result.moved[n];
+                        std::int32_t at = LenientInt(moved.TextPosition.startLine);
+                        ASSERT_EQ(std::to_string(at), std::string(moved.TextPosition.startLine));
+                        ASSERT_EQ(moved.TextPosition.EndLine, moved.TextPosition.startLine);
+                        if (afterLines.empty()) {
+                            ASSERT_EQ(at, 0);
+                        } else {
+                            ASSERT_GE(at, 0);
+                            ASSERT_LT(at, static_cast<std::int32_t>(afterLines.size()));
+                        }
+                        switch (result.outcomes[n]) {
+                            case FollowOutcome::kUnchanged:
+                            case FollowOutcome::kMatched:
+                                ++(result.outcomes[n] == FollowOutcome::kUnchanged ? unchanged : matched);
+                                ASSERT_EQ(afterLines[static_cast<std::size_t>(at)], beforeLines[n]) << "line " << n;
+                                ASSERT_TRUE(landedOn.insert(at).second) << "line " << n << " shares after line " << at;
+                                ASSERT_EQ(moved.IsEnabled, "1");
+                                ASSERT_EQ(moved.Labels, "");
+                                break;
+                            case FollowOutcome::kGone:
+                                ++gone;
+                                ASSERT_EQ(moved.IsEnabled, "0");
+                                ASSERT_NE(std::string(moved.Labels).find(kGoneLineLabel), std::string::npos);
+                                break;
+                            case FollowOutcome::kNoSuchLine:
+                                FAIL() << "line " << n << " of the before file was not found in it";
+                        }
+                        ++checked;
+                    }
+                }
+            }
+        }
+    }
+    // The scripts reach every case.
+    EXPECT_GT(unchanged, checked / 2);
+    EXPECT_GT(matched, checked / 200);
+    EXPECT_GT(gone, checked / 50);
+}

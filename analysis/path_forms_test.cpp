@@ -1,0 +1,304 @@
+#include "analysis/path_forms.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Code page 932 to UTF-8 for the characters these tests use; any other byte past ASCII becomes '?',
+// so that UTF-8 handed to it by mistake shows.
+std::string FakeCp932ToUtf8(std::string_view text) {
+    struct Character {
+        const char* cp932;
+        const char* utf8;
+    };
+    static const Character kCharacters[] = {
+        {"\x95\x5C", "\xE8\xA1\xA8"},  // 表
+        {"\x83\x5C", "\xE3\x82\xBD"},  // ソ
+        {"\x94\x5C", "\xE8\x83\xBD"},  // 能
+        {"\x8E\xA6", "\xE7\xA4\xBA"},  // 示
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool found = false;
+        for (const Character& c : kCharacters) {
+            if (text.substr(i, 2) == std::string_view(c.cp932)) {
+                out += c.utf8;
+                i += 2;
+                found = true;
+                break;
+            }
+        }
+        if (!found) out += static_cast<unsigned char>(text[i++]) < 0x80 ? text[i - 1] : '?';
+    }
+    return out;
+}
+
+const char* TreeName(PathTree tree) {
+    switch (tree) {
+        case PathTree::kBefore:
+            return "before";
+        case PathTree::kAfter:
+            return "after";
+        case PathTree::kNeither:
+            break;
+    }
+    return "neither";
+}
+
+struct ResolveRow {
+    const char* name;
+    const char* fileName;  // as the element holds it
+    PathTree tree;
+    const char* path;  // below the tree's folder, as spelled
+    const char* key;
+};
+
+void ExpectResolved(const PathResolver& resolver, const ResolveRow& row) {
+    SCOPED_TRACE(row.name);
+    ResolvedPath resolved = resolver.Resolve(FileNameText(row.fileName, FakeCp932ToUtf8));
+    EXPECT_STREQ(TreeName(resolved.tree), TreeName(row.tree));
+    EXPECT_EQ(resolved.path, row.path);
+    EXPECT_EQ(resolved.key, row.key);
+}
+
+}  // namespace
+
+TEST(PathResolver, EveryFormOfANameFindsItsTree) {
+    PathResolver resolver("C:\\work\\old\\", "C:\\work\\new\\", "C:\\work\\new\\");
+    const ResolveRow rows[] = {
+        {"relative with a dot", ".\\src\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"relative without a dot", "src\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"absolute under the after folder", "C:\\work\\new\\src\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"absolute under the before folder", "C:\\work\\old\\src\\a.cpp", PathTree::kBefore, "src\\a.cpp",
+         "src\\a.cpp"},
+        {"letter case of drive, folders and file", "c:\\WORK\\New\\Src\\A.CPP", PathTree::kAfter, "Src\\A.CPP",
+         "src\\a.cpp"},
+        {"forward slashes", "C:/work/old/src/a.cpp", PathTree::kBefore, "src\\a.cpp", "src\\a.cpp"},
+        {"mixed separators", ".\\src/a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"doubled separators", "C:\\work\\\\new\\src\\\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"dot parts", ".\\.\\src\\.\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"dot-dot within the tree", ".\\src\\sub\\..\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"dot-dot from the before folder into the after one", "C:\\work\\old\\..\\new\\a.cpp", PathTree::kAfter,
+         "a.cpp", "a.cpp"},
+        {"relative name climbing into the before folder", "..\\old\\src\\a.cpp", PathTree::kBefore, "src\\a.cpp",
+         "src\\a.cpp"},
+        {"dot-dot above the root stays at the root", "C:\\..\\..\\work\\new\\a.cpp", PathTree::kAfter, "a.cpp",
+         "a.cpp"},
+        {"root of the solution folder's drive", "\\work\\new\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"},
+        {"drive-relative on the solution folder's drive", "C:src\\a.cpp", PathTree::kAfter, "src\\a.cpp", "src\\a.cpp"},
+        {"long-path prefix", "\\\\?\\C:\\work\\new\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"},
+        {"escaped ampersand", ".\\R&amp;D\\a.cpp", PathTree::kAfter, "R&D\\a.cpp", "r&d\\a.cpp"},
+        // 0x5C is the second byte of 表 and of ソ, never a separator.
+        {"code page 932 file name", ".\\src\\\x95\x5C.cpp", PathTree::kAfter, "src\\\xE8\xA1\xA8.cpp",
+         "src\\\xE8\xA1\xA8.cpp"},
+        {"code page 932 folder name", "C:\\work\\old\\\x83\x5C\\\x94\x5C.cpp", PathTree::kBefore,
+         "\xE3\x82\xBD\\\xE8\x83\xBD.cpp", "\xE3\x82\xBD\\\xE8\x83\xBD.cpp"},
+        {"code page 932 name ending in 0x5C then a separator", ".\\\x83\x5C\\a.cpp", PathTree::kAfter,
+         "\xE3\x82\xBD\\a.cpp", "\xE3\x82\xBD\\a.cpp"},
+        {"UTF-8 name", ".\\src\\\xE8\xA1\xA8.cpp", PathTree::kAfter, "src\\\xE8\xA1\xA8.cpp", "src\\\xE8\xA1\xA8.cpp"},
+        {"library outside both trees", "C:\\lib\\vector.hpp", PathTree::kNeither, "", ""},
+        {"another drive", "D:\\work\\new\\a.cpp", PathTree::kNeither, "", ""},
+        {"drive-relative on another drive", "D:src\\a.cpp", PathTree::kNeither, "", ""},
+        {"a folder whose name starts like the tree's", "C:\\work\\newer\\a.cpp", PathTree::kNeither, "", ""},
+        {"relative name climbing out of both", "..\\..\\a.cpp", PathTree::kNeither, "", ""},
+        {"the after folder itself", "C:\\work\\new\\", PathTree::kNeither, "", ""},
+        {"a share", "\\\\server\\share\\work\\new\\a.cpp", PathTree::kNeither, "", ""},
+        {"empty", "", PathTree::kNeither, "", ""},
+    };
+    for (const ResolveRow& row : rows) ExpectResolved(resolver, row);
+}
+
+TEST(PathResolver, NestedFoldersTakeTheLongestOne) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        const char* sln;
+        ResolveRow row;
+    } cases[] = {
+        {"the solution folder holds both",
+         "C:\\s\\old\\",
+         "C:\\s\\new\\",
+         "C:\\s\\",
+         {"before by a relative name", ".\\old\\a.cpp", PathTree::kBefore, "a.cpp", "a.cpp"}},
+        {"the solution folder holds both",
+         "C:\\s\\old\\",
+         "C:\\s\\new\\",
+         "C:\\s\\",
+         {"after by a relative name", ".\\NEW\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"}},
+        {"the solution folder holds both",
+         "C:\\s\\old\\",
+         "C:\\s\\new\\",
+         "C:\\s\\",
+         {"in the solution folder only", ".\\a.cpp", PathTree::kNeither, "", ""}},
+        {"after inside before",
+         "C:\\s\\",
+         "C:\\s\\v2\\",
+         "C:\\s\\v2\\",
+         {"in the inner folder", "C:\\s\\v2\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"}},
+        {"after inside before",
+         "C:\\s\\",
+         "C:\\s\\v2\\",
+         "C:\\s\\v2\\",
+         {"in the outer folder only", "C:\\s\\a.cpp", PathTree::kBefore, "a.cpp", "a.cpp"}},
+        {"before inside after",
+         "C:\\s\\v1\\",
+         "C:\\s\\",
+         "C:\\s\\",
+         {"in the inner folder", ".\\v1\\a.cpp", PathTree::kBefore, "a.cpp", "a.cpp"}},
+        {"before inside after",
+         "C:\\s\\v1\\",
+         "C:\\s\\",
+         "C:\\s\\",
+         {"in the outer folder only", ".\\v2\\a.cpp", PathTree::kAfter, "v2\\a.cpp", "v2\\a.cpp"}},
+        {"one folder for both",
+         "C:\\s\\",
+         "C:\\s\\",
+         "C:\\s\\",
+         {"after wins", "C:\\s\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"}},
+        {"no before tree",
+         "",
+         "C:\\s\\new\\",
+         "C:\\s\\new\\",
+         {"a name under the old folder", "C:\\s\\old\\a.cpp", PathTree::kNeither, "", ""}},
+        {"no before tree",
+         "",
+         "C:\\s\\new\\",
+         "C:\\s\\new\\",
+         {"a relative name", ".\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"}},
+        {"trees on a share",
+         "\\\\srv\\share\\old\\",
+         "\\\\srv\\share\\new\\",
+         "\\\\srv\\share\\new\\",
+         {"absolute, other case and slashes", "//SRV/Share/old/a.cpp", PathTree::kBefore, "a.cpp", "a.cpp"}},
+        {"trees on a share",
+         "\\\\srv\\share\\old\\",
+         "\\\\srv\\share\\new\\",
+         "\\\\srv\\share\\new\\",
+         {"long-path prefix of a share", "\\\\?\\UNC\\srv\\share\\new\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"}},
+        {"trees on a share",
+         "\\\\srv\\share\\old\\",
+         "\\\\srv\\share\\new\\",
+         "\\\\srv\\share\\new\\",
+         {"root of the share", "\\old\\a.cpp", PathTree::kBefore, "a.cpp", "a.cpp"}},
+        {"trees on a share",
+         "\\\\srv\\share\\old\\",
+         "\\\\srv\\share\\new\\",
+         "\\\\srv\\share\\new\\",
+         {"another share", "\\\\srv\\other\\new\\a.cpp", PathTree::kNeither, "", ""}},
+        {"folders spelled with slashes",
+         "C:/s/old/",
+         "C:/s/new",
+         "C:/s/new",
+         {"a relative name", "a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectResolved(PathResolver(c.before, c.after, c.sln), c.row);
+    }
+}
+
+TEST(PathResolver, TellsARelativeNameFromAFullPath) {
+    PathResolver resolver("C:\\work\\old\\", "C:\\work\\new\\", "C:\\work\\new\\");
+    struct Row {
+        const char* name;
+        const char* fileName;
+        bool relativeName;
+    } rows[] = {
+        {"relative with a dot", ".\\a.cpp", true},
+        {"relative without a dot", "a.cpp", true},
+        {"relative into the before folder", "..\\old\\a.cpp", true},
+        {"drive-relative", "C:a.cpp", true},
+        {"full path under the after folder", "C:\\work\\new\\a.cpp", false},
+        {"root of the drive", "\\work\\new\\a.cpp", false},
+        {"long-path prefix", "\\\\?\\C:\\work\\new\\a.cpp", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResolvedPath resolved = resolver.Resolve(row.fileName);
+        EXPECT_NE(resolved.tree, PathTree::kNeither);
+        EXPECT_EQ(resolved.relativeName, row.relativeName);
+    }
+}
+
+TEST(PathKey, SpellingsOfOneFileShareAKey) {
+    struct Row {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool same;
+    } rows[] = {
+        {"case and separators", "C:\\Work\\A.cpp", "c:/work//a.CPP", true},
+        {"dot and dot-dot", "C:\\work\\x\\..\\.\\a.cpp", "C:\\work\\a.cpp", true},
+        {"relative with and without a dot", ".\\src\\a.cpp", "src/a.cpp", true},
+        {"share", "\\\\Server\\Share\\a.cpp", "//server/share/a.cpp", true},
+        {"long-path prefixes", "\\\\?\\C:\\a.cpp", "C:\\a.cpp", true},
+        {"long-path prefix of a share", "\\\\?\\unc\\server\\share\\a.cpp", "\\\\server\\share\\a.cpp", true},
+        {"trailing separator", "C:\\work\\", "C:\\work", true},
+        {"Latin-1 letters", "C:\\\xC3\x89t\xC3\xA9.cpp", "C:\\\xC3\xA9t\xC3\xA9.cpp", true},  // Été, été
+        {"Latin Extended-A letters", "\xC5\xBD.cpp", "\xC5\xBE.cpp", true},                   // Ž, ž
+        {"Greek letters", "\xCE\xA3.cpp", "\xCF\x83.cpp", true},                              // Σ, σ
+        {"Cyrillic letters", "\xD0\x96\xD0\x81.cpp", "\xD0\xB6\xD1\x91.cpp", true},           // ЖЁ, жё
+        {"full-width letters", "\xEF\xBC\xA1.cpp", "\xEF\xBD\x81.cpp", true},                 // Ａ, ａ
+        {"other drives", "C:\\a.cpp", "D:\\a.cpp", false},
+        {"drive root and drive-relative", "C:\\a.cpp", "C:a.cpp", false},
+        {"root and relative", "\\a.cpp", "a.cpp", false},
+        {"share and drive root", "\\\\a\\b\\c.cpp", "\\a\\b\\c.cpp", false},
+        {"a separator is no letter", "a\\b.cpp", "ab.cpp", false},
+        {"multiplication sign is no letter", "\xC3\x97.cpp", "\xC3\xB7.cpp", false},  // ×, ÷
+        {"full-width and ASCII letters", "\xEF\xBC\xA1.cpp", "a.cpp", false},
+        {"hiragana and katakana", "\xE3\x81\x82.cpp", "\xE3\x82\xA2.cpp", false},  // あ, ア
+        {"relative name climbing above its base", "..\\a.cpp", "a.cpp", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(PathKey(row.a) == PathKey(row.b), row.same) << PathKey(row.a) << " / " << PathKey(row.b);
+    }
+    EXPECT_EQ(PathKey("C:/Work//Src/./A.cpp"), "c:\\work\\src\\a.cpp");
+    EXPECT_EQ(RelativePathKey(".\\Src//A.cpp"), "src\\a.cpp");
+}
+
+TEST(FileNameText, ConvertsCodePage932ThenResolvesReferences) {
+    struct Row {
+        const char* name;
+        const char* elementText;
+        const char* text;
+    } rows[] = {
+        {"ASCII", ".\\src\\a.cpp", ".\\src\\a.cpp"},
+        {"UTF-8 is left as it is", ".\\\xE8\xA1\xA8.cpp", ".\\\xE8\xA1\xA8.cpp"},
+        {"code page 932", ".\\\x95\x5C\x8E\xA6.cpp", ".\\\xE8\xA1\xA8\xE7\xA4\xBA.cpp"},
+        {"entity in UTF-8", ".\\R&amp;D\\a&lt;1&gt;.cpp", ".\\R&D\\a<1>.cpp"},
+        {"entity in code page 932", ".\\R&amp;D\\\x83\x5C.cpp", ".\\R&D\\\xE3\x82\xBD.cpp"},
+        // Converted first: the character a reference stands for is no code page 932 byte.
+        {"character reference in code page 932", "\x83\x5C&#x8868;.cpp", "\xE3\x82\xBD\xE8\xA1\xA8.cpp"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FileNameText(row.elementText, FakeCp932ToUtf8), row.text);
+    }
+    EXPECT_EQ(FileNameText("\x95\x5C&amp;", nullptr), "\x95\x5C&");  // no converter: the bytes stay
+}
+
+TEST(IsValidUtf8, RejectsWhatIsNotUtf8) {
+    struct Row {
+        const char* name;
+        std::string_view bytes;
+        bool valid;
+    } rows[] = {
+        {"ASCII", "a\\b.cpp", true},
+        {"two, three and four bytes", "\xC3\xA9\xE8\xA1\xA8\xF0\x9F\x98\x80", true},
+        {"largest character", "\xF4\x8F\xBF\xBF", true},
+        {"empty", "", true},
+        {"code page 932", "\x95\x5C", false},
+        {"cut short", "\xE8\xA1", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"lone continuation byte", "\x80", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(IsValidUtf8(row.bytes), row.valid);
+    }
+}
