@@ -110,6 +110,14 @@ class BuiltInProgress : public RunObserver {
     std::int32_t m_Done = 0;
 };
 
+// Follow mode: the files paired with a file of another name or folder, a line each.
+class RenameLog : public RunObserver {
+  public:
+    void OnPairDone(const PairRecord& record) override {
+        if (record.Renamed()) WriteLog("renamed: " + record.beforePath + " -> " + record.afterPath);
+    }
+};
+
 // Tells the dialog that the run has ended, after every other output has been told.
 class EndNotice : public RunObserver {
   public:
@@ -125,7 +133,7 @@ class EndNotice : public RunObserver {
 
 // The outputs of one run and the run itself, which is destroyed (cancelled and waited for) first.
 struct CHitmapperDlg::ActiveRun {
-    ActiveRun(HWND dialog, HWND status, std::uint32_t run, bool builtIn)
+    ActiveRun(HWND dialog, HWND status, std::uint32_t run, bool builtIn, bool follow)
         : builtIn(builtIn), externalLog(status), progress(status), notice(dialog, run) {
         if (builtIn) {
             observers.Add(builtInLog);
@@ -133,6 +141,7 @@ struct CHitmapperDlg::ActiveRun {
         } else {
             observers.Add(externalLog);
         }
+        if (follow) observers.Add(renameLog);
         observers.Add(breakpoints);
         observers.Add(tally);
         observers.Add(notice);
@@ -143,6 +152,7 @@ struct CHitmapperDlg::ActiveRun {
     ExternalRunLog externalLog;
     BuiltInRunLog builtInLog;
     BuiltInProgress progress;
+    RenameLog renameLog;
     BreakpointCollector breakpoints;
     RunTally tally;
     EndNotice notice;
@@ -169,7 +179,7 @@ CHitmapperDlg::~CHitmapperDlg() {
 }
 
 void CHitmapperDlg::StartRun(RunPlan plan, bool builtIn) {
-    auto active = std::make_unique<ActiveRun>(Handle(), m_StatusDialog.Handle(), m_RunId, builtIn);
+    auto active = std::make_unique<ActiveRun>(Handle(), m_StatusDialog.Handle(), m_RunId, builtIn, plan.follow);
     active->pairs = plan.pairs;
     active->hadInputs = !ItemText(IDC_MAIN_INPUT_FILE).empty();
     if (IsChecked(IDC_MAIN_TRACE)) active->breakpoints.TraceAs(NewRunId(), plan.switches.onePerBlock);

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 # Two source trees, before and after, of realistic C++ files: 5,000 files of which every tenth is
 # edited (1 to 5 edits: changed, inserted and deleted lines). With --project-files the after tree
-# also gets the files a solution holds besides sources (.sln, .vcxproj, .md, .json).
-#   python3 benchmarks/make_trees.py DIR [--project-files]
+# also gets the files a solution holds besides sources (.sln, .vcxproj, .md, .json). With --renames
+# some files of the after tree are moved to another folder (every 97th) or renamed (every 89th),
+# a third of those with edits as well.
+#   python3 benchmarks/make_trees.py DIR [--project-files] [--renames]
 import os, random, sys
 work = sys.argv[1]
 project_files = "--project-files" in sys.argv[2:]
+renames = "--renames" in sys.argv[2:]
 rng = random.Random(12)
 words = ["value", "count", "index", "buffer", "result", "node", "item", "size", "offset", "state", "name",
          "table", "entry", "limit", "flags", "stream", "handle", "error", "length", "cursor"]
@@ -47,18 +50,29 @@ def edit(lines):
     return lines
 
 total = 0
+moved = 0
 for i in range(5000):
     folder = "module%02d/part%d" % (i // 100, i % 7)
+    name = "file%04d.cpp" % i
     lines = source(i)
     after = edit(lines) if i % 10 == 0 else lines
-    for side, text in (("before", lines), ("after", after)):
-        path = os.path.join(work, side, folder)
+    after_folder, after_name = folder, name
+    if renames and i > 0 and (i % 97 == 0 or i % 89 == 0):
+        moved += 1
+        if i % 97 == 0:
+            after_folder = "moved/module%02d" % (i // 100)
+        else:
+            after_name = "renamed%04d.cpp" % i
+        if moved % 3 == 0:
+            after = edit(lines)
+    for side, text, where, called in (("before", lines, folder, name), ("after", after, after_folder, after_name)):
+        path = os.path.join(work, side, where)
         os.makedirs(path, exist_ok=True)
         data = "".join(text)
         total += len(data)
-        with open(os.path.join(path, "file%04d.cpp" % i), "w", newline="") as out:
+        with open(os.path.join(path, called), "w", newline="") as out:
             out.write(data)
-print("trees: 5,000 files each, 500 differing, %.1f MB in all" % (total / 1e6))
+print("trees: 5,000 files each, 500 differing, %d moved or renamed, %.1f MB in all" % (moved, total / 1e6))
 
 if project_files:
     for i in range(50):

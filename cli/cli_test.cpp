@@ -2,6 +2,7 @@
 // Part of app_tests, which owns the files beside the executables (NoneFile.dat).
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -63,6 +64,13 @@ class CommandLineTest : public testing_support::TempFolderTest {
             lines.push_back(line);
         }
         return lines;
+    }
+
+    static std::string Upper(std::string text) {
+        for (char& c : text) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        }
+        return text;
     }
 
     const std::string m_NoneFile = platform::ExecutableFolder() + "NoneFile.dat";
@@ -540,4 +548,84 @@ TEST_F(CommandLineTest, TheSummaryCountsTheInputBreakpoints) {
     EXPECT_EQ(lines[lines.size() - 2],
               "HitmapperCmd: input breakpoints: 1 moved, 0 kept unchanged, 0 on deleted lines, 3 dropped (1 on changed "
               "lines, 1 file deleted, 0 file not compared, 1 file name not matched)");
+}
+
+// --follow: renamed and moved files are paired by their lines, only their edited lines get new
+// breakpoints, and the input breakpoints, named in any form, follow their text to the new names.
+TEST_F(CommandLineTest, WithFollowBreakpointsFollowRenamedFilesAndEveryFormOfTheirNames) {
+    auto lines = [](int from, int count) {
+        std::string text;
+        for (int i = from; i < from + count; ++i) text += "int line" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        return text;
+    };
+    // A pure move across folders with Japanese names (表 and ソ end in 0x5C); a rename with three
+    // edited lines; two candidates of which the closer one wins.
+    WriteBytes("old\\src\\表示\\ソース.cpp", lines(0, 20));
+    WriteBytes("new\\lib\\表\\ソース.cpp", lines(0, 20));
+    std::string edited = lines(100, 20);
+    for (int k : {3, 9, 15}) {
+        std::string from = "line" + std::to_string(100 + k) + " = ";
+        edited.replace(edited.find(from), from.size(), "line" + std::to_string(100 + k) + " = -");
+    }
+    WriteBytes("old\\calc.cpp", lines(100, 20));
+    WriteBytes("new\\calc2.cpp", edited);
+    WriteBytes("old\\x.cpp", lines(200, 10));
+    WriteBytes("new\\x1.cpp", lines(200, 9) + "changed;\n");
+    WriteBytes("new\\x2.cpp", lines(200, 6) + lines(300, 4));
+    auto block = [](const std::string& file, int line) {
+        return "\t\t<Breakpoint>\n\t\t\t<IsEnabled>1</IsEnabled>\n\t\t\t<TextPosition>\n\t\t\t\t<FileName>" + file +
+               "</FileName>\n\t\t\t\t<startLine>" + std::to_string(line) + "</startLine>\n\t\t\t\t<EndLine>" +
+               std::to_string(line) + "</EndLine>\n\t\t\t</TextPosition>\n\t\t</Breakpoint>\n";
+    };
+    struct Row {
+        const char* name;
+        std::string fileName;  // as the input file holds it (UTF-8 element text)
+        int line;
+        std::string expected;  // file name and line in the output
+    } rows[] = {
+        {"relative to the solution folder, old name", ".\\old\\calc.cpp", 5, ".\\new\\calc2.cpp:5"},
+        {"absolute under the before folder", platform::AnsiToUtf8(PathOf("old\\calc.cpp")), 6, ".\\new\\calc2.cpp:6"},
+        {"other letter case and forward slashes", platform::AnsiToUtf8(Upper(PathOf("old/CALC.cpp"))), 7,
+         ".\\new\\calc2.cpp:7"},
+        {"dots and doubled separators", platform::AnsiToUtf8(PathOf("new\\..\\old\\\\.\\x.cpp")), 4,
+         ".\\new\\x1.cpp:4"},
+        {"Japanese folders", platform::AnsiToUtf8(PathOf("old\\src\\表示\\ソース.cpp")), 11,
+         platform::AnsiToUtf8(".\\new\\lib\\表\\ソース.cpp") + ":11"},
+        {"the new name under the after folder", platform::AnsiToUtf8(PathOf("new\\x1.cpp")), 2, ".\\new\\x1.cpp:2"},
+    };
+    std::string input = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<BreakpointCollection>\n\t<Breakpoints>\n";
+    for (const Row& row : rows) input += block(row.fileName, row.line);
+    WriteBytes("in.xml", input + "\t</Breakpoints>\n</BreakpointCollection>\n");
+    testing_support::ProgramResult result =
+        Run({"--before", PathOf("old"), "--after", PathOf("new"), "--sln", Folder(), "--input", PathOf("in.xml"),
+             "--output", PathOf("out.xml"), "--follow"});
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ReadBreakpointXML(PathOf("out.xml"), records));
+    std::vector<std::string> moved;
+    std::map<std::string, int> newPerFile;
+    for (const BreakpointXMLData& record : records) {
+        std::string at = std::string(record.TextPosition.FileName) + ":" + std::string(record.TextPosition.startLine);
+        if (record.Labels.empty() && record.Version == "15") {
+            ++newPerFile[record.TextPosition.FileName];
+        } else {
+            moved.push_back(at);
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NE(std::find(moved.begin(), moved.end(), row.expected), moved.end()) << testing::PrintToString(moved);
+    }
+    EXPECT_EQ(moved.size(), std::size(rows));
+    // Only the edited lines of the renamed files are new; the pure move has none; x2.cpp is new.
+    EXPECT_EQ(newPerFile[".\\new\\calc2.cpp"], 3);
+    EXPECT_EQ(newPerFile[".\\new\\x1.cpp"], 1);
+    EXPECT_EQ(newPerFile[".\\new\\x2.cpp"], 10);
+    EXPECT_EQ(newPerFile.count(platform::AnsiToUtf8(".\\new\\lib\\表\\ソース.cpp")), 0u);
+    // The renames are listed, and every input breakpoint counted.
+    EXPECT_NE(result.err.find("renamed: calc.cpp -> calc2.cpp"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("renamed: x.cpp -> x1.cpp"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("input breakpoints: 6 moved, 0 kept unchanged, 0 on deleted lines, 0 dropped"),
+              std::string::npos)
+        << result.err;
 }

@@ -164,9 +164,10 @@ int Run(const std::vector<std::string>& arguments) {
     }
     ProgressReport progress(start);
     BreakpointCollector breakpoints;
+    RenameList renames;
     if (request.trace) breakpoints.TraceAs(NewRunId(), request.switches.onePerBlock);
     RunTally tally;
-    RunObservers observers{&progress, &breakpoints, &tally};
+    RunObservers observers{&progress, &breakpoints, &tally, &renames};
     RunEnd end = CompareAndUpdate(plan, *comparer, observers, g_Control);
     comparer.reset();  // comparers that completed and stayed end with the run
     switch (end.kind) {
@@ -191,6 +192,9 @@ int Run(const std::vector<std::string>& arguments) {
     } catch (const std::exception& error) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
+    }
+    for (const auto& [before, after] : renames.renames) {
+        std::fprintf(stderr, "HitmapperCmd: renamed: %s -> %s\n", before.c_str(), after.c_str());
     }
     if (!request.inputFile.empty()) {
         const InputCounts& inputs = end.inputs;

@@ -169,10 +169,13 @@ void HitCounter::Decide() {
         m_Mode = Mode::kBytes;
     }
     // The bytes after the mark go through Commit as if they came now.
+    // An empty log has no buffer at all.
     std::size_t rest = m_Size - markSize;
-    std::memmove(m_Buffer.get(), m_Buffer.get() + markSize, rest);
     m_Size = 0;
-    if (rest > 0) Commit(rest);
+    if (rest > 0) {
+        std::memmove(m_Buffer.get(), m_Buffer.get() + markSize, rest);
+        Commit(rest);
+    }
 }
 
 void HitCounter::Validate(const unsigned char* bytes, std::size_t size) {

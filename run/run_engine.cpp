@@ -10,7 +10,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "analysis/line_follow.h"
 #include "analysis/line_shifts.h"
+#include "analysis/path_forms.h"
 #include "comparer/engine/code_lines.h"
 #include "run/ui_texts.h"
 
@@ -122,17 +124,74 @@ struct Slot {
     enum class State { kCompared, kFailed, kGivenUp } state = State::kCompared;
     PairComparison comparison;
     std::optional<std::vector<std::uint8_t>> codeLines;
+    FollowedBreakpoints followed;  // follow mode: the pair's input breakpoints at their new lines
     std::string failure;
 };
+
+// Follow mode: which input breakpoints belong to which pair, by any form of their file names.
+struct FollowPlan {
+    std::vector<std::vector<std::size_t>> inputsOfPair;  // by pair index, input order
+    std::vector<std::size_t> unchanged;                  // inputs of no file of the trees
+    std::vector<std::size_t> ofDeletedFiles;             // inputs of a file that is gone
+};
+
+FollowPlan MakeFollowPlan(const RunPlan& plan) {
+    FollowPlan follow;
+    const std::size_t pairCount = plan.pairs.beforeFiles.size();
+    follow.inputsOfPair.resize(pairCount);
+    PathResolver resolver(plan.toUtf8(plan.beforeFolder), plan.toUtf8(plan.afterFolder), plan.toUtf8(plan.slnFolder));
+    std::unordered_map<std::string, std::size_t> byBeforeKey;
+    std::unordered_map<std::string, std::size_t> byAfterKey;
+    for (std::size_t i = 0; i < pairCount; ++i) {
+        std::string before = PathBelow(plan.beforeFolder, plan.pairs.beforeFiles[i], plan.noneFilePath);
+        std::string after = PathBelow(plan.afterFolder, plan.pairs.afterFiles[i], plan.noneFilePath);
+        if (!before.empty()) byBeforeKey.emplace(RelativePathKey(plan.toUtf8(before)), i);
+        if (!after.empty()) byAfterKey.emplace(RelativePathKey(plan.toUtf8(after)), i);
+    }
+    for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
+        const BreakpointXMLData& input = plan.inputBreakpoints[i];
+        if (input.BreakpointType == kBoundBreakpoint) continue;
+        ResolvedPath resolved = resolver.Resolve(FileNameText(input.TextPosition.FileName, plan.cp932ToUtf8));
+        if (resolved.tree == PathTree::kNeither) {
+            follow.unchanged.push_back(i);
+            continue;
+        }
+        // A path of one tree that the other tree holds names that file too: a name written as the
+        // after tree would have it (the file names breakpoints carry) for a file renamed or gone.
+        const auto& keys = resolved.tree == PathTree::kAfter ? byAfterKey : byBeforeKey;
+        const auto& otherKeys = resolved.tree == PathTree::kAfter ? byBeforeKey : byAfterKey;
+        std::optional<std::size_t> pair;
+        if (auto found = keys.find(resolved.key); found != keys.end()) {
+            pair = found->second;
+        } else if (auto other = otherKeys.find(resolved.key); other != otherKeys.end()) {
+            pair = other->second;
+        }
+        if (!pair) {
+            follow.unchanged.push_back(i);
+        } else if (plan.pairs.afterFiles[*pair] == plan.noneFilePath) {
+            follow.ofDeletedFiles.push_back(i);
+        } else {
+            follow.inputsOfPair[*pair].push_back(i);
+        }
+    }
+    return follow;
+}
+
+// The text of a file as the comparison saw it: in UTF-8 with the code-page option, else its bytes.
+std::string ComparedText(const RunPlan& plan, std::string bytes) {
+    if (plan.ignoreCodePage && plan.cp932ToUtf8) return comparer::ToComparableUtf8(bytes, plan.cp932ToUtf8);
+    return bytes;
+}
 
 // Shared by the comparing threads and the applying one. Position p of the queue is the p-th pair
 // the run compares (number p + 1).
 class PairQueue {
   public:
-    PairQueue(const RunPlan& plan, const std::vector<std::size_t>& compared, PairComparer& comparer,
-              RunObserver& observer, RunControl& control)
+    PairQueue(const RunPlan& plan, const std::vector<std::size_t>& compared, const FollowPlan* follow,
+              PairComparer& comparer, RunObserver& observer, RunControl& control)
         : m_Plan(plan),
           m_Compared(compared),
+          m_Follow(follow),
           m_Comparer(comparer),
           m_Observer(observer),
           m_Control(control),
@@ -194,6 +253,7 @@ class PairQueue {
                 m_Control.SetPairUnderWay(task.number);
                 m_Observer.OnPairStarted(task);
                 result.comparison = m_Comparer.Compare(task, m_Control);
+                if (m_Follow != nullptr) result.followed = Follow(task, result.comparison);
                 result.codeLines = CodeLines(task, result.comparison);
             } catch (const PairGivenUp&) {
                 result.state = Slot::State::kGivenUp;
@@ -220,6 +280,40 @@ class PairQueue {
         m_Changed.notify_all();
     }
 
+    // A file's bytes; one that cannot be read fails its pair with the reason.
+    std::string Read(const PairTask& task, const std::string& path) {
+        try {
+            return m_Plan.readText(path);
+        } catch (const std::exception& error) {
+            char text[4096];
+            std::snprintf(text, sizeof text, kPairNotRead, task.beforeFile.c_str(), task.afterFile.c_str(),
+                          error.what());
+            throw PairFailure(text);
+        }
+    }
+
+    // Follow mode: the pair's input breakpoints through its line alignment, found in the two texts
+    // as the comparison saw them. A pair without a before file keeps them on their lines.
+    FollowedBreakpoints Follow(const PairTask& task, const PairComparison& comparison) {
+        const std::vector<std::size_t>& inputs = m_Follow->inputsOfPair[task.index];
+        if (inputs.empty()) return {};
+        std::string after =
+            ComparedText(m_Plan, comparison.afterText ? *comparison.afterText : Read(task, task.afterFile));
+        bool noBefore = task.beforeFile == m_Plan.noneFilePath;
+        std::string before =
+            comparison.sameBytes || noBefore ? after : ComparedText(m_Plan, Read(task, task.beforeFile));
+        std::vector<std::string_view> beforeLines = SplitLineTexts(before);
+        std::vector<std::string_view> afterLines = SplitLineTexts(after);
+        LineFollower follower =
+            noBefore ? LineFollower({}, {}, afterLines, afterLines)
+                     : LineFollower(comparison.ranges.before, comparison.ranges.after, beforeLines, afterLines);
+        std::vector<const BreakpointXMLData*> records;
+        for (std::size_t input : inputs) records.push_back(&m_Plan.inputBreakpoints[input]);
+        std::string fileName;
+        MakeRelativePath(m_Plan.slnFolder, task.afterFile, fileName);
+        return FollowInputBreakpoints(records, follower, ToElementText(fileName, m_Plan.toUtf8));
+    }
+
     // The after file's code lines, when the switches need them for this pair: the file is read only
     // when the comparer kept no copy of it.
     std::optional<std::vector<std::uint8_t>> CodeLines(const PairTask& task, PairComparison& comparison) {
@@ -228,27 +322,21 @@ class PairQueue {
             comparer::CommentSyntaxForPath(task.afterFile) == comparer::CommentSyntax::kNone) {
             return std::nullopt;
         }
+        // A file that changed or went away since it was compared fails its pair with the reason,
+        // never as something the comparer did.
         std::string bytes;
         if (comparison.afterText) {
             bytes = std::move(*comparison.afterText);
             comparison.afterText.reset();
         } else {
-            try {
-                bytes = m_Plan.readText(task.afterFile);
-            } catch (const std::exception& error) {
-                // A file that changed or went away since it was compared fails its pair with the
-                // reason, never as something the comparer did.
-                char text[4096];
-                std::snprintf(text, sizeof text, kPairNotRead, task.beforeFile.c_str(), task.afterFile.c_str(),
-                              error.what());
-                throw PairFailure(text);
-            }
+            bytes = Read(task, task.afterFile);
         }
         return CodeLinesOf(m_Plan, task.afterFile, std::move(bytes));
     }
 
     const RunPlan& m_Plan;
     const std::vector<std::size_t>& m_Compared;
+    const FollowPlan* m_Follow;  // null unless in follow mode
     PairComparer& m_Comparer;
     RunObserver& m_Observer;
     RunControl& m_Control;
@@ -297,6 +385,52 @@ void CountInputsNotTaken(const RunPlan& plan, const std::vector<std::uint8_t>& t
     }
 }
 
+// Follow mode: the pair's followed input breakpoints join its new ones, in line order, new ones
+// first on a shared line. None of them is dropped: the user's breakpoint and the new one may share a
+// line, and several whose lines are gone share the line where those stood.
+void MergeFollowed(FollowedBreakpoints followed, PairRecord& record) {
+    std::vector<BreakpointXMLData> merged;
+    std::vector<std::uint8_t> flags;
+    merged.reserve(record.breakpoints.size() + followed.moved.size());
+    std::size_t n = 0;
+    for (std::size_t f = 0; f < followed.moved.size(); ++f) {
+        std::int32_t line = LenientInt(followed.moved[f].TextPosition.startLine);
+        while (n < record.breakpoints.size() && LenientInt(record.breakpoints[n].TextPosition.startLine) <= line) {
+            merged.push_back(std::move(record.breakpoints[n]));
+            flags.push_back(1);
+            ++n;
+        }
+        merged.push_back(std::move(followed.moved[f]));
+        flags.push_back(0);
+        if (followed.outcomes[f] == FollowOutcome::kGone) ++record.goneBreakpoints;
+    }
+    for (; n < record.breakpoints.size(); ++n) {
+        merged.push_back(std::move(record.breakpoints[n]));
+        flags.push_back(1);
+    }
+    record.movedBreakpoints = static_cast<std::int32_t>(followed.moved.size());
+    record.breakpoints = std::move(merged);
+    record.newFlags = std::move(flags);
+}
+
+// Follow mode: the input breakpoints no applied pair took are written as they were (their file is in
+// neither tree, or was not compared), but those of a file that is gone.
+void KeepInputsNotTaken(const RunPlan& plan, const FollowPlan& follow, const std::vector<std::uint8_t>& taken,
+                        RunEnd& end) {
+    std::vector<std::uint8_t> deleted(plan.inputBreakpoints.size(), 0);
+    for (std::size_t input : follow.ofDeletedFiles) deleted[input] = 1;
+    for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
+        const BreakpointXMLData& input = plan.inputBreakpoints[i];
+        if (taken[i] || input.BreakpointType == kBoundBreakpoint) continue;
+        if (deleted[i]) {
+            ++end.inputs.droppedFileDeleted;
+        } else {
+            end.keptUnchanged.push_back(input);
+            ++end.inputs.unchanged;
+        }
+    }
+}
+
 // Joins the comparing threads however the applying loop is left.
 struct FinishOnExit {
     PairQueue& queue;
@@ -322,9 +456,12 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
     }
     std::vector<std::uint8_t> inputTaken(plan.inputBreakpoints.size(), 0);
 
+    std::optional<FollowPlan> follow;
+    if (plan.follow) follow = MakeFollowPlan(plan);
+
     RunEnd end;
     end.pairCount = static_cast<std::int32_t>(compared.size());
-    PairQueue queue(plan, compared, comparer, observer, control);
+    PairQueue queue(plan, compared, follow ? &*follow : nullptr, comparer, observer, control);
     {
         FinishOnExit finish{queue};
         if (!queue.StartThreads(std::max(1u, plan.jobs))) {
@@ -381,20 +518,31 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
                                                 plan.switches.onePerBlock);
             }
             inputsOfFile.clear();
-            auto found = inputsByFile.find(ToElementText(record.fileName, plan.toUtf8));
-            if (found != inputsByFile.end()) {
-                for (std::size_t input : found->second) {
-                    inputsOfFile.push_back(plan.inputBreakpoints[input]);
-                    inputTaken[input] = 1;
+            if (follow) {
+                for (std::size_t input : follow->inputsOfPair[index]) inputTaken[input] = 1;
+            } else {
+                auto found = inputsByFile.find(ToElementText(record.fileName, plan.toUtf8));
+                if (found != inputsByFile.end()) {
+                    for (std::size_t input : found->second) {
+                        inputsOfFile.push_back(plan.inputBreakpoints[input]);
+                        inputTaken[input] = 1;
+                    }
                 }
             }
             record.newBreakpoints = UpdateFileBreakpoints(
                 {record.ranges.before, record.ranges.after, record.afterFile, record.fileName, plan.noneFilePath,
                  inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
                 record.breakpoints, &record.newFlags);
-            record.movedBreakpoints = static_cast<std::int32_t>(record.breakpoints.size()) - record.newBreakpoints;
-            end.inputs.moved += record.movedBreakpoints;
-            end.inputs.droppedOnChangedLine += static_cast<std::int32_t>(inputsOfFile.size()) - record.movedBreakpoints;
+            if (follow) {
+                MergeFollowed(std::move(slot->followed), record);
+                end.inputs.moved += record.movedBreakpoints - record.goneBreakpoints;
+                end.inputs.gone += record.goneBreakpoints;
+            } else {
+                record.movedBreakpoints = static_cast<std::int32_t>(record.breakpoints.size()) - record.newBreakpoints;
+                end.inputs.moved += record.movedBreakpoints;
+                end.inputs.droppedOnChangedLine +=
+                    static_cast<std::int32_t>(inputsOfFile.size()) - record.movedBreakpoints;
+            }
             ++end.pairsApplied;
             observer.OnPairDone(record);
         }
@@ -403,7 +551,11 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
         end.kind = RunEnd::Kind::kCancelled;
         end.failure.clear();
     }
-    CountInputsNotTaken(plan, inputTaken, end.inputs);
+    if (follow) {
+        KeepInputsNotTaken(plan, *follow, inputTaken, end);
+    } else {
+        CountInputsNotTaken(plan, inputTaken, end.inputs);
+    }
     observer.OnRunEnded(end);
     return end;
 }

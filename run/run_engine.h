@@ -125,9 +125,12 @@ struct PairRecord {
     std::vector<std::uint8_t> newFlags;  // one per breakpoint: 1 for a new one
     std::int32_t newBreakpoints = 0;
     std::int32_t movedBreakpoints = 0;
+    std::int32_t goneBreakpoints = 0;  // of the moved ones, kept disabled where their lines stood (follow mode)
 
     bool Applied() const { return outcome == Outcome::kSameBytes || outcome == Outcome::kCompared; }
     bool Differs() const { return !ranges.before.empty() || !ranges.after.empty(); }
+    // A file of the before tree paired with a file of another name or folder (follow mode).
+    bool Renamed() const { return !beforePath.empty() && !afterPath.empty() && beforePath != afterPath; }
 };
 
 // What became of the input file's breakpoints (entries that only record where a breakpoint was
@@ -164,6 +167,9 @@ struct RunEnd {
     std::int32_t givenUpPair = 0;  // a stop that gave up the pair under way: its number
     std::size_t givenUpIndex = 0;  // and its index in the pair list
     InputCounts inputs;            // of a run that ended finished or stopped
+    // In follow mode, the input breakpoints written as they were (their file is in neither tree, or
+    // was not compared), in input order: the breakpoint file ends with them.
+    std::vector<BreakpointXMLData> keptUnchanged;
 };
 
 // The outputs of a run. Each is told of the run in this order: started, then for each pair its start

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "analysis/line_shifts.h"
+#include "comparer/engine/diff.h"
 #include "run/run_outputs.h"
 
 namespace {
@@ -555,4 +556,81 @@ TEST(CompareAndUpdate, EveryInputBreakpointIsCountedMovedOrDroppedWithItsReason)
     EXPECT_EQ(end.inputs.droppedNotMatched, 2);
     EXPECT_EQ(end.inputs.unchanged, 0);
     EXPECT_EQ(end.inputs.gone, 0);
+}
+
+namespace {
+
+// Files in memory, compared by the diff engine itself.
+class TextComparer : public PairComparer {
+  public:
+    std::map<std::string, std::string> files;
+    PairComparison Compare(const PairTask& task, const RunControl&) override {
+        PairComparison result;
+        const std::string& before = files[task.beforeFile];
+        const std::string& after = files[task.afterFile];
+        result.sameBytes = before == after;
+        if (!result.sameBytes) result.ranges = RangesOf(comparer::CompareTexts(before, after, {}));
+        return result;
+    }
+};
+
+}  // namespace
+
+// Follow mode: a breakpoint's file found by any form of its name, its lines moved through the
+// alignment, lines that are gone kept disabled and marked, breakpoints of files outside the trees
+// kept as they were, and each of them counted.
+TEST(CompareAndUpdate, InFollowModeBreakpointsFollowTheirCode) {
+    TextComparer comparer;
+    const std::string none = "C:\\bin\\NoneFile.dat";
+    comparer.files = {{"C:\\s\\old\\a.cpp", "one\ntwo\nthree\nfour\n"},
+                      {"C:\\s\\new\\a.cpp", "zero\none\nthree\nfour\n"},
+                      {"C:\\s\\old\\gone.cpp", "g\n"},
+                      {"C:\\s\\old\\src\\Old.cpp", "x\ny\nz\nw\n"},
+                      {"C:\\s\\new\\lib\\New.cpp", "x\ny\nZ\nw\n"},
+                      {none, ""}};
+    RunPlan plan;
+    plan.pairs.beforeFiles = {"C:\\s\\old\\a.cpp", "C:\\s\\old\\gone.cpp", "C:\\s\\old\\src\\Old.cpp"};
+    plan.pairs.afterFiles = {"C:\\s\\new\\a.cpp", none, "C:\\s\\new\\lib\\New.cpp"};
+    plan.beforeFolder = "C:\\s\\old\\";
+    plan.afterFolder = "C:\\s\\new\\";
+    plan.slnFolder = "C:\\s\\";
+    plan.noneFilePath = none;
+    plan.texts = {"15", "1", "4", "0", "L"};
+    plan.toUtf8 = [](const std::string& text) { return text; };
+    plan.readText = [&](const std::string& path) { return comparer.files.at(path); };
+    plan.follow = true;
+    plan.inputBreakpoints = {
+        Input(".\\new\\a.cpp", 0),             // "one": moves to line 1
+        Input("c:/S/OLD/a.cpp", 2),            // "three", by an absolute before path in other case
+        Input("C:\\s\\old\\\\.\\x\\..\\a.cpp", 1),  // "two" is gone: kept on line 2, disabled
+        Input("C:\\elsewhere\\lib.cpp", 7),    // in neither tree: kept as it was
+        Input(".\\new\\gone.cpp", 0),          // its file is gone
+        Input("C:\\s\\old\\src\\Old.cpp", 3),  // "w" follows the file to its new name
+    };
+    RunControl control;
+    BreakpointCollector collector;
+    RunEnd end = CompareAndUpdate(plan, comparer, collector, control);
+    ASSERT_EQ(end.kind, RunEnd::Kind::kFinished);
+    std::vector<std::string> written;
+    for (const BreakpointXMLData& record : collector.Breakpoints()) {
+        std::string labels = record.Labels;
+        // A gone line's mark is added to the labels, as a label of its own.
+        if (labels.find("削除された行") != std::string::npos) labels = "gone";
+        written.push_back(std::string(record.TextPosition.FileName) + ":" + std::string(record.TextPosition.startLine) +
+                          ":" + std::string(record.IsEnabled) + ":" + labels);
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           ".\\new\\a.cpp:0:1:L",  // the new line "zero"
+                           ".\\new\\a.cpp:1:1:",
+                           ".\\new\\a.cpp:2:1:",
+                           ".\\new\\a.cpp:2:0:gone",  // where "two" stood, after "three" in input order
+                           ".\\new\\lib\\New.cpp:2:1:L",
+                           ".\\new\\lib\\New.cpp:3:1:",
+                           "C:\\elsewhere\\lib.cpp:7:1:",
+                       }));
+    EXPECT_EQ(end.inputs.moved, 3);
+    EXPECT_EQ(end.inputs.gone, 1);
+    EXPECT_EQ(end.inputs.unchanged, 1);
+    EXPECT_EQ(end.inputs.droppedFileDeleted, 1);
+    EXPECT_EQ(end.inputs.Dropped(), 1);
 }

@@ -29,6 +29,11 @@ void BreakpointCollector::OnPairDone(const PairRecord& record) {
     }
 }
 
+void BreakpointCollector::OnRunEnded(const RunEnd& end) {
+    if (end.kind != RunEnd::Kind::kFinished && end.kind != RunEnd::Kind::kStopped) return;
+    m_Breakpoints.insert(m_Breakpoints.end(), end.keptUnchanged.begin(), end.keptUnchanged.end());
+}
+
 void RunTally::OnPairDone(const PairRecord& record) {
     if (!record.Applied()) return;
     ++pairsApplied;

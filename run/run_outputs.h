@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "breakpoints/breakpoint_xml_data.h"
@@ -21,6 +22,9 @@ class BreakpointCollector : public RunObserver {
     const std::string& TraceRun() const { return m_TraceRun; }
 
     void OnPairDone(const PairRecord& record) override;
+    // A run that ended well (finished or stopped) ends the file with the input breakpoints written
+    // as they were.
+    void OnRunEnded(const RunEnd& end) override;
     const std::vector<BreakpointXMLData>& Breakpoints() const { return m_Breakpoints; }
     std::vector<BreakpointXMLData> TakeBreakpoints() { return std::move(m_Breakpoints); }
 
@@ -39,6 +43,16 @@ class RunTally : public RunObserver {
     std::int32_t differingPairs = 0;  // of those, pairs with at least one block
     std::int32_t newBreakpoints = 0;
     std::int32_t movedBreakpoints = 0;
+};
+
+// The files of the before tree that were paired with a file of another name or folder (follow
+// mode), as their paths below the two folders, in pair order.
+class RenameList : public RunObserver {
+  public:
+    void OnPairDone(const PairRecord& record) override {
+        if (record.Renamed()) renames.emplace_back(record.beforePath, record.afterPath);
+    }
+    std::vector<std::pair<std::string, std::string>> renames;
 };
 
 #endif  // HITMAPPER_RUN_RUN_OUTPUTS_H_

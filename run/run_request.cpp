@@ -1,9 +1,11 @@
 #include "run/run_request.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 #include <utility>
 
+#include "analysis/rename_pairing.h"
 #include "analysis/source_tree_listing.h"
 #include "breakpoints/breakpoint_file.h"
 #include "platform/file.h"
@@ -52,6 +54,7 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
             return kNoneFileName + std::string(kNoneFileChanged);
         }
         inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath);
+        if (request.follow) PairRenamedFiles(request, inputs);
     } catch (const platform::FolderNotFound& error) {
         if (ioError != nullptr) *ioError = true;
         return kFolderNotListed + error.Folder();
@@ -60,6 +63,45 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
         return platform::ErrorText(error);
     }
     return {};
+}
+
+void PairRenamedFiles(const RunRequest& request, RunInputs& inputs) {
+    FilePairs& pairs = inputs.pairs;
+    std::vector<std::size_t> removed, added;  // pair indices
+    std::vector<RenameCandidate> removedFiles, addedFiles;
+    auto candidate = [&](const std::string& path, const std::string& folder) {
+        RenameCandidate file;
+        file.path = platform::AnsiToUtf8(path.substr(std::min(folder.size(), path.size())));
+        try {
+            file.lineHashes = LineHashes(platform::File::OpenForReading(path).ReadAll());
+        } catch (const platform::FileError&) {
+            // No lines: paired with nothing; the pair itself says what is wrong with the file.
+        }
+        return file;
+    };
+    for (std::size_t i = 0; i < pairs.beforeFiles.size(); ++i) {
+        if (pairs.afterFiles[i] == inputs.noneFilePath) {
+            removed.push_back(i);
+            removedFiles.push_back(candidate(pairs.beforeFiles[i], request.beforeFolder));
+        } else if (pairs.beforeFiles[i] == inputs.noneFilePath) {
+            added.push_back(i);
+            addedFiles.push_back(candidate(pairs.afterFiles[i], request.afterFolder));
+        }
+    }
+    std::vector<RenamePair> renames = ::PairRenamedFiles(removedFiles, addedFiles);
+    if (renames.empty()) return;
+    std::vector<std::uint8_t> drop(pairs.beforeFiles.size(), 0);
+    for (const RenamePair& rename : renames) {
+        pairs.afterFiles[removed[rename.before]] = pairs.afterFiles[added[rename.after]];
+        drop[added[rename.after]] = 1;
+    }
+    FilePairs kept;
+    for (std::size_t i = 0; i < pairs.beforeFiles.size(); ++i) {
+        if (drop[i]) continue;
+        kept.beforeFiles.push_back(std::move(pairs.beforeFiles[i]));
+        kept.afterFiles.push_back(std::move(pairs.afterFiles[i]));
+    }
+    pairs = std::move(kept);
 }
 
 void CheckOutputFile(const std::string& path) {

@@ -56,6 +56,11 @@ struct RunInputs {
     std::string noneFilePath;  // the empty file that stands in for a missing side
 };
 
+// Follow mode: a file only the before tree has and one only the after tree has become one pair when
+// their lines are alike (analysis/rename_pairing.h), at the before file's place in the pairs. A file
+// that cannot be read is paired with nothing.
+void PairRenamedFiles(const RunRequest& request, RunInputs& inputs);
+
 // Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. Gives
 // the refusal text, or an empty text. ioError, when given, tells whether the refusal is a file or
 // folder that could not be read or written rather than an input that is not acceptable.
