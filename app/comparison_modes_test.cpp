@@ -500,3 +500,51 @@ TEST_F(ComparisonModesTest, ABuiltInRunDisablesEveryOptionUntilItEnds) {
         for (int id : options) EXPECT_TRUE(IsWindowEnabled(Dialog().Item(id))) << id;
     }
 }
+
+// The follow mode gives the same file through the dialog in both modes and through the command line
+// in both modes; without it, the file is the one it always was.
+TEST_F(ComparisonModesTest, TheFollowModeGivesTheSameFileInEveryFrontEndAndMode) {
+    WriteModeTrees();
+    WriteBytes("old\\moved\\util.cpp", kBeforeCode);
+    WriteBytes("new\\elsewhere\\util2.cpp", kAfterCode);
+    // The exported breakpoints again, named by absolute paths under the before folder, and one of a
+    // file outside the trees.
+    WriteBytes("abs.xml", kHead + InputBlock(platform::AnsiToUtf8(PathOf("old\\src\\a.cpp")), 12, "1") +
+                              InputBlock(platform::AnsiToUtf8(PathOf("old\\moved\\util.cpp")), 7, "1") +
+                              InputBlock(platform::AnsiToUtf8(PathOf("OLD/表示/ソース.cs")), 9, "1") +
+                              InputBlock("C:\\library\\lib.cpp", 3, "1") + kTail);
+    std::vector<std::string> written;
+    for (bool builtIn : {false, true}) {
+        std::string output = builtIn ? "builtin.xml" : "external.xml";
+        Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("abs.xml"), PathOf(output));
+        Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
+        Dialog().SetChecked(IDC_MAIN_FOLLOW, true);
+        ASSERT_TRUE(Generate());
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        written.push_back(ReadAll(output));
+    }
+    for (const char* mode : {"builtin", "external"}) {
+        std::string output = PathOf(std::string("command-") + mode + ".xml");
+        testing_support::ProgramResult result =
+            RunCommand({"--before", PathOf("old"), "--after", PathOf("new"), "--output", output, "--sln", Folder(),
+                        "--input", PathOf("abs.xml"), "--whitespace", "ignore-all", "--follow", "--comparer", mode});
+        EXPECT_EQ(result.exitCode, 0u) << result.err;
+        written.push_back(testing_support::ReadAll(output));
+    }
+    for (const std::string& file : written) EXPECT_EQ(file, written[0]);
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ParseBreakpointXML(written[0], records));
+    std::vector<std::string> names;
+    for (const BreakpointXMLData& record : records) {
+        if (!record.Labels.empty()) names.push_back(record.TextPosition.FileName);
+    }
+    // Each of the four kept: three followed to their files, the library's as it was, at the end.
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names.back(), "C:\\library\\lib.cpp");
+    EXPECT_NE(std::find(names.begin(), names.end(), ".\\new\\elsewhere\\util2.cpp"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), ".\\new\\src\\a.cpp"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), u8".\\new\\表示\\ソース.cs"), names.end());
+    // The log lists the rename.
+    std::vector<std::string> log = LogTexts();
+    EXPECT_NE(std::find(log.begin(), log.end(), "renamed: moved\\util.cpp -> elsewhere\\util2.cpp"), log.end());
+}
