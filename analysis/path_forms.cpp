@@ -40,24 +40,6 @@ std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, std::uint32_t& cod
     return length;
 }
 
-void AppendUtf8(std::uint32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The lower-case partner of a capital letter of the ranges FoldCase names; c itself otherwise.
 std::uint32_t FoldCodePoint(std::uint32_t c) {
     if (c >= 'A' && c <= 'Z') return c + 0x20;

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-namespace {
-
 void AppendUtf8(std::uint32_t c, std::string& out) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -21,6 +19,8 @@ void AppendUtf8(std::uint32_t c, std::string& out) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // The character of a numeric reference's digits ("60", "x3C"); 0 when they name none.
 std::uint32_t NumericCharacter(std::string_view digits) {

@@ -3,8 +3,12 @@
 #ifndef HITMAPPER_BREAKPOINTS_ELEMENT_TEXT_H_
 #define HITMAPPER_BREAKPOINTS_ELEMENT_TEXT_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// Appends a character (a code point up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::uint32_t codePoint, std::string& out);
 
 // UTF-8 text escaped for element content: '&', '<' and '>' become entity references.
 std::string EscapeElementText(std::string_view utf8);
