@@ -138,3 +138,24 @@ TEST(CommandArguments, HelpWinsOverEverythingElse) {
     EXPECT_EQ(ParseCommandArguments({"--jobs", "0", "--help"}, request, message), ArgumentsResult::kHelp);
     EXPECT_EQ(std::string(kUsage).rfind("usage: HitmapperCmd.exe --before DIR --after DIR --output FILE", 0), 0u);
 }
+
+// A word an argument does not take is named with the words it does, in plain words.
+TEST(CommandArguments, AWrongWordIsNamedWithTheWordsTheArgumentTakes) {
+    struct Row {
+        Fields fields;
+        const char* message;
+    } rows[] = {
+        {With({"--algorithm", "fast"}), "--algorithm takes default, minimal, patience or histogram, not \"fast\""},
+        {With({"--whitespace", "some"}), "--whitespace takes compare, ignore-changes or ignore-all, not \"some\""},
+        {With({"--comparer", "other"}), "--comparer takes builtin or external, not \"other\""},
+        {With({"--jobs", "0"}), "--jobs takes a number from 1 to 1024, not \"0\""},
+        {With({"--jobs", "2x"}), "--jobs takes a number from 1 to 1024, not \"2x\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        RunRequest request;
+        std::string message;
+        EXPECT_EQ(ParseCommandArguments(row.fields, request, message), ArgumentsResult::kBad);
+        EXPECT_EQ(message, row.message);
+    }
+}
