@@ -217,9 +217,11 @@ class RandomRunsTest : public RunTest {
         return result.finished;
     }
 
+    // Whoever started them: one left behind by a program that has ended counts too.
     int ComparersLeft() {
-        return testing_support::CountDescendantProcesses("comparer_stand_in.exe") +
-               testing_support::CountDescendantProcesses("DuomatchU_Tool.exe");
+        return testing_support::CountProcessesOf(platform::ExecutableFolder() + "comparer_stand_in.exe") +
+               testing_support::CountProcessesOf(platform::ExecutableFolder() + "DuomatchU_Tool.exe") +
+               testing_support::CountProcessesOf(PathOf("bin\\DuomatchU_Tool.exe"));
     }
 
     unsigned long m_LastExit = 0;

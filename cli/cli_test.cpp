@@ -262,7 +262,15 @@ class StandInCommandTest : public CommandLineTest {
         return std::make_unique<testing_support::RunningProgram>(PathOf("bin\\HitmapperCmd.exe"),
                                                                  CommandLine(arguments), true);
     }
-    static int StandIns() { return testing_support::CountDescendantProcesses("DuomatchU_Tool.exe"); }
+    // Comparers of the copy, whoever started them: one left behind by a program that has ended counts.
+    int StandIns() { return testing_support::CountProcessesOf(PathOf("bin\\DuomatchU_Tool.exe")); }
+    // None is running, and none turns up a moment later: a process whose start was cut short by the
+    // end of its program shows only once the system has finished making it.
+    bool NoneLeft() {
+        if (!testing_support::PumpUntil([&] { return StandIns() == 0; }, 5000)) return false;
+        testing_support::PumpUntil([] { return false; }, 1500);
+        return StandIns() == 0;
+    }
 
     HANDLE m_Gate = nullptr;
 };
@@ -326,7 +334,7 @@ TEST_F(StandInCommandTest, CtrlCStopsTheRunWithoutAnOutputEvenInTheMiddleOfAComp
             EXPECT_EQ(lines.back(), stopped);
         }
         EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
-        EXPECT_TRUE(testing_support::PumpUntil([] { return StandIns() == 0; }, 5000));
+        EXPECT_TRUE(NoneLeft());
     }
 }
 
@@ -344,7 +352,7 @@ TEST_F(StandInCommandTest, AComparerThatStaysAfterItsCompletionDoesNotHoldTheRun
         CommandLine(Usual({"--comparer", "external", "--jobs", "1"})), 20000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u) << result.err;
-    EXPECT_EQ(StandIns(), 0);
+    EXPECT_TRUE(NoneLeft());
     EXPECT_NE(ReadAll("out.xml").find("l5.cpp"), std::string::npos);
 }
 

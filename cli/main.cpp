@@ -22,6 +22,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "report/cobertura_report.h"
 #include "report/json_report.h"
 #include "report/markdown_report.h"
@@ -46,7 +47,7 @@ RunControl g_Control;
 std::atomic<int> g_Interrupts{0};
 
 BOOL WINAPI OnConsoleControl(DWORD) {
-    if (g_Interrupts++ > 0) TerminateProcess(GetCurrentProcess(), 2);
+    if (g_Interrupts++ > 0) platform::EndThisProgram(2);
     g_Control.Cancel();
     return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,15 @@ void Event::Reset() {
 
 namespace {
 
+// Held while a process is started and put into the job: the program never ends (EndThisProgram)
+// between the two, which would leave the process created, suspended and outside the job. It also
+// lets one start go at a time: under Wine, processes started from several threads at once now and
+// then fail with an internal error (seen about once in a few hundred starts).
+std::mutex& Starting() {
+    static std::mutex starting;
+    return starting;
+}
+
 // Every process this program starts belongs to one job that ends them all when the program ends,
 // however it ends: no comparer outlives its run's program. Null when the system has no job for us.
 HANDLE ChildrenJob() {
@@ -75,6 +85,7 @@ bool Process::StartHidden(const std::string& program, const std::string& command
     PROCESS_INFORMATION info{};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
+    std::lock_guard<std::mutex> guard(Starting());
     if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                         &startup, &info)) {
         error = GetLastError();
@@ -87,6 +98,13 @@ bool Process::StartHidden(const std::string& program, const std::string& command
     process = Process();
     process.m_Handle = info.hProcess;
     return true;
+}
+
+void EndThisProgram(unsigned code) {
+    // Never between a start and its process's entry into the job.
+    Starting().lock();
+    TerminateProcess(GetCurrentProcess(), code);
+    ExitProcess(code);
 }
 
 Process::Process(Process&& other) noexcept : m_Handle(std::exchange(other.m_Handle, nullptr)) {}

@@ -72,6 +72,9 @@ class Process {
     void* m_Handle = nullptr;
 };
 
+// Ends this program at once, with the processes it started (any thread; never returns).
+[[noreturn]] void EndThisProgram(unsigned code);
+
 }  // namespace platform
 
 #endif  // HITMAPPER_PLATFORM_PROCESS_H_

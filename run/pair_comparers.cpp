@@ -221,14 +221,7 @@ PairRanges ExternalComparer::Run(const PairTask& task, const RunControl& control
 
     platform::Process process;
     unsigned long error = 0;
-    bool started;
-    {
-        // One start at a time: under Wine, processes started from several threads at once now and
-        // then fail with an internal error (seen about once in a few hundred starts).
-        static std::mutex starting;
-        std::lock_guard<std::mutex> guard(starting);
-        started = platform::Process::StartHidden(m_Program, commandLine, process, error);
-    }
+    bool started = platform::Process::StartHidden(m_Program, commandLine, process, error);
     if (!started) FailPair(kComparerNotStarted, task.beforeFile, task.afterFile, platform::SystemErrorText(error));
 
     HANDLE handles[2] = {static_cast<HANDLE>(process.Handle()), static_cast<HANDLE>(mailbox.Event())};

@@ -56,6 +56,28 @@ int CountDescendantProcesses(const std::string& executableName) {
     return count;
 }
 
+int CountProcessesOf(const std::string& executablePath) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    const std::string name = executablePath.substr(executablePath.find_last_of('\\') + 1);
+    int count = 0;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (lstrcmpiA(entry.szExeFile, name.c_str()) != 0) continue;
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (process == nullptr) continue;
+        char path[MAX_PATH * 2] = {};
+        DWORD length = sizeof path;
+        if (QueryFullProcessImageNameA(process, 0, path, &length) && lstrcmpiA(path, executablePath.c_str()) == 0) {
+            ++count;
+        }
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
 namespace {
 
 // A pipe the program writes to and this process reads from. The write end is handed to the

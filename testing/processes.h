@@ -20,6 +20,9 @@ struct ProgramResult {
 
 // The same for the processes started by this process or by any process it started.
 int CountDescendantProcesses(const std::string& executableName);
+// How many running processes run this executable (a full path, letter case aside), whoever started
+// them: one left behind by a program that has ended counts too.
+int CountProcessesOf(const std::string& executablePath);
 
 // Runs program (a full path) with the command line (the program's own field first), with no
 // standard input, and waits for it at most the given time.
