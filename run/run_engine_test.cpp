@@ -615,7 +615,7 @@ TEST(CompareAndUpdate, InFollowModeBreakpointsFollowTheirCode) {
     for (const BreakpointXMLData& record : collector.Breakpoints()) {
         std::string labels = record.Labels;
         // A gone line's mark is added to the labels, as a label of its own.
-        if (labels.find("削除された行") != std::string::npos) labels = "gone";
+        if (labels.find(u8"削除された行") != std::string::npos) labels = "gone";
         written.push_back(std::string(record.TextPosition.FileName) + ":" + std::string(record.TextPosition.startLine) +
                           ":" + std::string(record.IsEnabled) + ":" + labels);
     }
