@@ -9,6 +9,9 @@ namespace {
 
 std::atomic<std::uint64_t> g_WriteBudget{std::numeric_limits<std::uint64_t>::max()};
 std::atomic<bool> g_ThreadStartsFail{false};
+std::atomic<int> g_FailingStarts{0};
+std::atomic<unsigned long> g_StartError{0};
+std::atomic<unsigned long> g_JobError{0};
 std::mutex g_Lock;
 std::string g_FailingListing;
 
@@ -27,10 +30,21 @@ void FailThreadStarts(bool fail) {
     g_ThreadStartsFail = fail;
 }
 
+void FailProcessStarts(int count, unsigned long error) {
+    g_StartError = error;
+    g_FailingStarts = error == 0 ? 0 : count;
+}
+
+void FailJobAssignments(unsigned long error) {
+    g_JobError = error;
+}
+
 void Reset() {
     FailWritesAfter(std::numeric_limits<std::uint64_t>::max());
     FailListingOf("");
     FailThreadStarts(false);
+    FailProcessStarts(0, 0);
+    FailJobAssignments(0);
 }
 
 bool WriteMayGo(std::uint64_t bytes) {
@@ -52,6 +66,18 @@ bool ListingFails(const std::string& folder) {
 
 bool ThreadStartFails() {
     return g_ThreadStartsFail.load();
+}
+
+unsigned long ProcessStartFault() {
+    int left = g_FailingStarts.load();
+    while (left > 0) {
+        if (g_FailingStarts.compare_exchange_weak(left, left - 1)) return g_StartError.load();
+    }
+    return 0;
+}
+
+unsigned long JobAssignmentFault() {
+    return g_JobError.load();
 }
 
 }  // namespace platform::faults

@@ -17,6 +17,11 @@ void FailWritesAfter(std::uint64_t bytes);
 void FailListingOf(const std::string& folderSuffix);
 // Starting threads through platform::Thread fails.
 void FailThreadStarts(bool fail);
+// The next count starts of a process through Process::StartHidden fail with the system error code
+// error, as if the system had refused them (0 turns it off).
+void FailProcessStarts(int count, unsigned long error);
+// Putting a started process into the program's job fails with the system error code error (0: off).
+void FailJobAssignments(unsigned long error);
 // All of the above off.
 void Reset();
 
@@ -24,6 +29,9 @@ void Reset();
 bool WriteMayGo(std::uint64_t bytes);
 bool ListingFails(const std::string& folder);
 bool ThreadStartFails();
+// The error the next process start fails with, or 0 when it may go.
+unsigned long ProcessStartFault();
+unsigned long JobAssignmentFault();
 
 }  // namespace platform::faults
 

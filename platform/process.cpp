@@ -76,8 +76,31 @@ HANDLE ChildrenJob() {
 
 }  // namespace
 
-bool Process::StartHidden(const std::string& program, const std::string& commandLine, Process& process,
-                          unsigned long& error) {
+namespace {
+
+// Errors a start may give for a passing reason: the system short of something for a moment, a
+// virus scanner or the loader still holding the program file, or Wine's server busy. Such a start
+// is tried again; any other error is final.
+bool PassingStartError(DWORD error) {
+    switch (error) {
+        case ERROR_INTERNAL_ERROR:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NO_SYSTEM_RESOURCES:
+        case ERROR_NOT_ENOUGH_QUOTA:
+        case ERROR_COMMITMENT_LIMIT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// One try: the process created suspended, put into the job, and let go. A process that cannot be
+// put into the job is ended before it runs an instruction, and the start fails with that error.
+bool TryStart(const std::string& program, const std::string& commandLine, HANDLE& process, DWORD& error) {
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -86,18 +109,56 @@ bool Process::StartHidden(const std::string& program, const std::string& command
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     std::lock_guard<std::mutex> guard(Starting());
+    if (DWORD injected = faults::ProcessStartFault()) {
+        error = injected;
+        return false;
+    }
     if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                         &startup, &info)) {
         error = GetLastError();
         return false;
     }
     // In the job before it runs a single instruction, so it cannot start anything outside it either.
-    if (HANDLE job = ChildrenJob()) AssignProcessToJobObject(job, info.hProcess);
+    if (HANDLE job = ChildrenJob()) {
+        DWORD injected = faults::JobAssignmentFault();
+        if (injected != 0 || !AssignProcessToJobObject(job, info.hProcess)) {
+            error = injected != 0 ? injected : GetLastError();
+            TerminateProcess(info.hProcess, 1);
+            WaitForSingleObject(info.hProcess, INFINITE);
+            CloseHandle(info.hThread);
+            CloseHandle(info.hProcess);
+            return false;
+        }
+    }
     ResumeThread(info.hThread);
     CloseHandle(info.hThread);
-    process = Process();
-    process.m_Handle = info.hProcess;
+    process = info.hProcess;
     return true;
+}
+
+}  // namespace
+
+bool Process::StartHidden(const std::string& program, const std::string& commandLine, Process& process,
+                          unsigned long& error) {
+    // Five tries, 0.75 s of pauses in all; the lock is not held while pausing, so ending the
+    // program never waits for them.
+    constexpr int kTries = 5;
+    DWORD pause = 50;
+    for (int attempt = 1;; ++attempt) {
+        HANDLE started = nullptr;
+        DWORD failure = 0;
+        if (TryStart(program, commandLine, started, failure)) {
+            process = Process();
+            process.m_Handle = started;
+            return true;
+        }
+        if (attempt == kTries || !PassingStartError(failure)) {
+            error = failure;
+            return false;
+        }
+        Sleep(pause);
+        pause *= 2;
+    }
 }
 
 void EndThisProgram(unsigned code) {

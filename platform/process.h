@@ -49,8 +49,10 @@ class Event {
 class Process {
   public:
     // Starts program (a full path; nothing is searched) with the command line, its window hidden.
-    // Returns false and the system's error code when it cannot be started. The process ends at the
-    // latest with this program.
+    // A start refused for a passing reason (the system short of resources, the program file held
+    // for a moment) is tried again a few times, within a second. Returns false and the system's
+    // error code when it cannot be started, or cannot be tied to this program (then it was ended
+    // before it ran): the process ends at the latest with this program.
     static bool StartHidden(const std::string& program, const std::string& commandLine, Process& process,
                             unsigned long& error);
 
