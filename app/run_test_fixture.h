@@ -110,7 +110,9 @@ class RunTest : public testing_support::WorkingFolderTest {
         m_Boxes = std::make_unique<testing_support::MessageBoxAnswerer>(GetCurrentThreadId(), "Hitmapper");
         OpenDialog();
         // Released one pair at a time by Release(); a stand-in in "gate" mode waits for it.
-        m_Gate = CreateEventA(nullptr, FALSE, FALSE, kStandInGate);
+        std::string gate = kStandInGatePrefix + std::to_string(GetCurrentProcessId());
+        SetEnvironmentVariableA(kStandInGateVariable, gate.c_str());
+        m_Gate = CreateEventA(nullptr, FALSE, FALSE, gate.c_str());
     }
 
     void TearDown() override {

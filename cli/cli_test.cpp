@@ -240,7 +240,9 @@ class StandInCommandTest : public CommandLineTest {
     void SetUp() override {
         CommandLineTest::SetUp();
         SetEnvironmentVariableA("HITMAPPER_STAND_IN", nullptr);
-        m_Gate = CreateEventA(nullptr, FALSE, FALSE, kStandInGate);
+        std::string gate = kStandInGatePrefix + std::to_string(GetCurrentProcessId());
+        SetEnvironmentVariableA(kStandInGateVariable, gate.c_str());
+        m_Gate = CreateEventA(nullptr, FALSE, FALSE, gate.c_str());
         testing_support::MakeFolder(PathOf("bin"));
         CopyFileA((platform::ExecutableFolder() + "HitmapperCmd.exe").c_str(), PathOf("bin\\HitmapperCmd.exe").c_str(),
                   FALSE);

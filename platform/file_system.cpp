@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/fault_injection.h"
@@ -115,7 +116,23 @@ bool SameContent(const std::string& a, const std::string& b, const std::atomic<b
     }
 }
 
+namespace {
+
+std::mutex g_FolderForTestsLock;
+std::string g_FolderForTests;
+
+}  // namespace
+
+void SetExecutableFolderForTests(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(g_FolderForTestsLock);
+    g_FolderForTests = folder;
+}
+
 std::string ExecutableFolder() {
+    {
+        std::lock_guard<std::mutex> guard(g_FolderForTestsLock);
+        if (!g_FolderForTests.empty()) return g_FolderForTests;
+    }
     std::string path(MAX_PATH, '\0');
     for (;;) {
         DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));

@@ -52,6 +52,10 @@ bool SameContent(const std::string& a, const std::string& b, const std::atomic<b
 
 // The folder of the running executable, ending with a backslash.
 std::string ExecutableFolder();
+// Tests only: ExecutableFolder() gives this folder (ending with a backslash) from now on, in place
+// of the executable's own: a test program's private copy of the programs. Empty: the executable's
+// own again. Set it before any thread asks.
+void SetExecutableFolderForTests(const std::string& folder);
 
 // True when a new file can be made in the folder (which ends with a backslash); the probe is gone
 // again when this returns.

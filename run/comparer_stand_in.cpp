@@ -2,7 +2,7 @@
 // the variable HITMAPPER_STAND_IN says:
 //   one           reports the block (0,0)/(0,0), completes and ends (the default)
 //   slow          does that after 300 ms
-//   gate          does that once the event named by kStandInGate is set (at most a minute later)
+//   gate          does that once the event named by HITMAPPER_STAND_IN_GATE is set (at most a minute later)
 //   fail          reports a block and ends with exit code 3 without completing
 //   hang          never finishes (ends by itself after a minute)
 //   linger        completes, then stays for a minute
@@ -49,7 +49,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     if (behaviour == "slow") Sleep(300);
     if (behaviour == "gate") {
-        if (HANDLE gate = OpenEventA(SYNCHRONIZE, FALSE, kStandInGate)) {
+        const char* name = std::getenv(kStandInGateVariable);
+        if (HANDLE gate = name != nullptr ? OpenEventA(SYNCHRONIZE, FALSE, name) : nullptr) {
             WaitForSingleObject(gate, 60000);
             CloseHandle(gate);
         }
