@@ -4,7 +4,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -46,7 +48,22 @@ void RunObservers::OnPairDone(const PairRecord& record) {
     for (RunObserver* observer : m_Observers) observer->OnPairDone(record);
 }
 void RunObservers::OnRunEnded(const RunEnd& end) {
-    for (RunObserver* observer : m_Observers) observer->OnRunEnded(end);
+    // Every output hears of the end, the one that tells the front end included, even when one of
+    // them fails; the first failure is passed on after.
+    std::exception_ptr failure;
+    for (RunObserver* observer : m_Observers) {
+        try {
+            observer->OnRunEnded(end);
+        } catch (const std::exception&) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+std::string RunFailureText(const std::exception& error) {
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(kRunEndedByError) + kOutOfMemory;
+    return std::string(kRunEndedByError) + error.what();
 }
 
 std::vector<DiffInfo> NewBreakpointRanges(const std::vector<DiffInfo>& afterRanges,
@@ -120,7 +137,6 @@ std::vector<std::uint8_t> CodeLinesOf(const RunPlan& plan, const std::string& af
 
 // One compared pair's result, written by the thread that compared it and read by the applying one.
 struct Slot {
-    bool done = false;
     enum class State { kCompared, kFailed, kGivenUp } state = State::kCompared;
     PairComparison comparison;
     std::optional<std::vector<std::uint8_t>> codeLines;
@@ -227,16 +243,18 @@ class PairQueue {
     // Waits for position p; null when it was never handed out (the run was stopped before it).
     // It waits for a few positions after it as well, so that the threads wake it once per batch of
     // pairs rather than once per pair: a wake-up costs a round trip to the system where threads are
-    // emulated, as much as reading a file does.
+    // emulated, as much as reading a file does. The result of position p - 1, applied by now, is let
+    // go: the run holds the results of the pairs compared and not yet applied, not of every pair.
     Slot* WaitFor(std::size_t p) {
         std::unique_lock<std::mutex> lock(m_Lock);
-        if (!m_Slots[p].done) {
+        if (p > 0) m_Slots[p - 1].reset();
+        if (!m_Slots[p]) {
             m_WakeFirst = p;
             m_WakeLast = std::min(p + kBatch, m_Slots.size() - 1);
-            m_Changed.wait(lock, [&] { return (m_Slots[p].done && m_Slots[m_WakeLast].done) || m_Running == 0; });
+            m_Changed.wait(lock, [&] { return (m_Slots[p] && m_Slots[m_WakeLast]) || m_Running == 0; });
             m_WakeFirst = m_WakeLast = kNobody;
         }
-        return m_Slots[p].done ? &m_Slots[p] : nullptr;
+        return m_Slots[p].get();
     }
 
   private:
@@ -248,26 +266,28 @@ class PairQueue {
             std::size_t index = m_Compared[p];
             PairTask task{index, static_cast<std::int32_t>(p + 1), m_Plan.pairs.beforeFiles[index],
                           m_Plan.pairs.afterFiles[index]};
-            Slot result;
+            auto result = std::make_unique<Slot>();
             try {
                 m_Control.SetPairUnderWay(task.number);
                 m_Observer.OnPairStarted(task);
-                result.comparison = m_Comparer.Compare(task, m_Control);
-                if (m_Follow != nullptr) result.followed = Follow(task, result.comparison);
-                result.codeLines = CodeLines(task, result.comparison);
+                result->comparison = m_Comparer.Compare(task, m_Control);
+                if (m_Follow != nullptr) result->followed = Follow(task, result->comparison);
+                result->codeLines = CodeLines(task, result->comparison);
+                // Nothing after this needs the text: only the pairs under way hold one, however many
+                // compared pairs wait to be applied.
+                result->comparison.afterText.reset();
             } catch (const PairGivenUp&) {
-                result.state = Slot::State::kGivenUp;
+                result->state = Slot::State::kGivenUp;
                 m_GiveUp = true;
             } catch (const std::exception& error) {
-                result.state = Slot::State::kFailed;
-                result.failure = error.what();
+                result->state = Slot::State::kFailed;
+                result->failure = error.what();
                 m_GiveUp = true;
             }
             m_Control.SetPairUnderWay(0);
             bool wake;
             {
                 std::lock_guard<std::mutex> guard(m_Lock);
-                result.done = true;
                 m_Slots[p] = std::move(result);
                 wake = p == m_WakeFirst || p == m_WakeLast;
             }
@@ -346,7 +366,7 @@ class PairQueue {
 
     std::mutex m_Lock;
     std::condition_variable m_Changed;
-    std::vector<Slot> m_Slots;
+    std::vector<std::unique_ptr<Slot>> m_Slots;  // null until the pair has been compared
     unsigned m_Running = 0;
     // The pairs whose end wakes the applying thread (see WaitFor).
     static constexpr std::size_t kBatch = 16;
@@ -389,13 +409,20 @@ void CountInputsNotTaken(const RunPlan& plan, const std::vector<std::uint8_t>& t
 // first on a shared line. None of them is dropped: the user's breakpoint and the new one may share a
 // line, and several whose lines are gone share the line where those stood.
 void MergeFollowed(FollowedBreakpoints followed, PairRecord& record) {
+    // The followed ones come in the order the user set them; those of one line keep that order.
+    std::vector<std::size_t> order(followed.moved.size());
+    std::vector<std::int32_t> lines(followed.moved.size());
+    for (std::size_t f = 0; f < order.size(); ++f) {
+        order[f] = f;
+        lines[f] = LenientInt(followed.moved[f].TextPosition.startLine);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
     std::vector<BreakpointXMLData> merged;
     std::vector<std::uint8_t> flags;
     merged.reserve(record.breakpoints.size() + followed.moved.size());
     std::size_t n = 0;
-    for (std::size_t f = 0; f < followed.moved.size(); ++f) {
-        std::int32_t line = LenientInt(followed.moved[f].TextPosition.startLine);
-        while (n < record.breakpoints.size() && LenientInt(record.breakpoints[n].TextPosition.startLine) <= line) {
+    for (std::size_t f : order) {
+        while (n < record.breakpoints.size() && LenientInt(record.breakpoints[n].TextPosition.startLine) <= lines[f]) {
             merged.push_back(std::move(record.breakpoints[n]));
             flags.push_back(1);
             ++n;
@@ -470,81 +497,90 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
             observer.OnRunEnded(end);
             return end;
         }
-        observer.OnRunStarted(end.pairCount, queue.Threads());
+        // What fails while a pair is applied (an output, the file update, an allocation) ends the
+        // run as failed, with its reason: nothing may leave the thread that applies the pairs.
+        try {
+            observer.OnRunStarted(end.pairCount, queue.Threads());
 
-        std::vector<BreakpointXMLData> inputsOfFile;
-        std::size_t position = 0;
-        for (std::size_t index = 0; index < pairCount; ++index) {
-            PairRecord record;
-            record.index = index;
-            record.beforeFile = plan.pairs.beforeFiles[index];
-            record.afterFile = plan.pairs.afterFiles[index];
-            record.beforePath = PathBelow(plan.beforeFolder, record.beforeFile, plan.noneFilePath);
-            record.afterPath = PathBelow(plan.afterFolder, record.afterFile, plan.noneFilePath);
-            MakeRelativePath(plan.slnFolder, record.afterFile, record.fileName);
-            if (!selected[index]) {
-                record.outcome = PairRecord::Outcome::kLeftOut;
-                observer.OnPairDone(record);
-                continue;
-            }
-            record.number = static_cast<std::int32_t>(position + 1);
-            Slot* slot = queue.WaitFor(position++);
-            if (slot == nullptr) {
-                end.kind = RunEnd::Kind::kStopped;
-                break;
-            }
-            if (slot->state != Slot::State::kCompared) {
-                if (control.Cancelled()) break;  // a cancelled comparison is no failure of its pair
-                bool givenUp = slot->state == Slot::State::kGivenUp;
-                record.outcome = givenUp ? PairRecord::Outcome::kGivenUp : PairRecord::Outcome::kFailed;
-                record.failure = slot->failure;
-                observer.OnPairDone(record);
-                end.kind = givenUp ? RunEnd::Kind::kStopped : RunEnd::Kind::kFailed;
-                end.failure = slot->failure;
-                if (givenUp) {
-                    end.givenUpPair = record.number;
-                    end.givenUpIndex = index;
+            std::vector<BreakpointXMLData> inputsOfFile;
+            std::size_t position = 0;
+            for (std::size_t index = 0; index < pairCount; ++index) {
+                PairRecord record;
+                record.index = index;
+                record.beforeFile = plan.pairs.beforeFiles[index];
+                record.afterFile = plan.pairs.afterFiles[index];
+                record.beforePath = PathBelow(plan.beforeFolder, record.beforeFile, plan.noneFilePath);
+                record.afterPath = PathBelow(plan.afterFolder, record.afterFile, plan.noneFilePath);
+                MakeRelativePath(plan.slnFolder, record.afterFile, record.fileName);
+                if (!selected[index]) {
+                    record.outcome = PairRecord::Outcome::kLeftOut;
+                    observer.OnPairDone(record);
+                    continue;
                 }
-                break;
-            }
+                record.number = static_cast<std::int32_t>(position + 1);
+                Slot* slot = queue.WaitFor(position++);
+                if (slot == nullptr) {
+                    end.kind = RunEnd::Kind::kStopped;
+                    break;
+                }
+                if (slot->state != Slot::State::kCompared) {
+                    if (control.Cancelled()) break;  // a cancelled comparison is no failure of its pair
+                    bool givenUp = slot->state == Slot::State::kGivenUp;
+                    record.outcome = givenUp ? PairRecord::Outcome::kGivenUp : PairRecord::Outcome::kFailed;
+                    record.failure = slot->failure;
+                    observer.OnPairDone(record);
+                    end.kind = givenUp ? RunEnd::Kind::kStopped : RunEnd::Kind::kFailed;
+                    end.failure = slot->failure;
+                    if (givenUp) {
+                        end.givenUpPair = record.number;
+                        end.givenUpIndex = index;
+                    }
+                    break;
+                }
 
-            record.outcome =
-                slot->comparison.sameBytes ? PairRecord::Outcome::kSameBytes : PairRecord::Outcome::kCompared;
-            record.ranges = std::move(slot->comparison.ranges);
-            record.codeLines = std::move(slot->codeLines);
-            std::vector<DiffInfo> newRanges;
-            if (plan.switches.Any()) {
-                newRanges = NewBreakpointRanges(record.ranges.after, record.codeLines ? &*record.codeLines : nullptr,
-                                                plan.switches.onePerBlock);
-            }
-            inputsOfFile.clear();
-            if (follow) {
-                for (std::size_t input : follow->inputsOfPair[index]) inputTaken[input] = 1;
-            } else {
-                auto found = inputsByFile.find(ToElementText(record.fileName, plan.toUtf8));
-                if (found != inputsByFile.end()) {
-                    for (std::size_t input : found->second) {
-                        inputsOfFile.push_back(plan.inputBreakpoints[input]);
-                        inputTaken[input] = 1;
+                record.outcome =
+                    slot->comparison.sameBytes ? PairRecord::Outcome::kSameBytes : PairRecord::Outcome::kCompared;
+                record.ranges = std::move(slot->comparison.ranges);
+                record.codeLines = std::move(slot->codeLines);
+                std::vector<DiffInfo> newRanges;
+                if (plan.switches.Any()) {
+                    newRanges =
+                        NewBreakpointRanges(record.ranges.after, record.codeLines ? &*record.codeLines : nullptr,
+                                            plan.switches.onePerBlock);
+                }
+                inputsOfFile.clear();
+                if (follow) {
+                    for (std::size_t input : follow->inputsOfPair[index]) inputTaken[input] = 1;
+                } else {
+                    auto found = inputsByFile.find(ToElementText(record.fileName, plan.toUtf8));
+                    if (found != inputsByFile.end()) {
+                        for (std::size_t input : found->second) {
+                            inputsOfFile.push_back(plan.inputBreakpoints[input]);
+                            inputTaken[input] = 1;
+                        }
                     }
                 }
+                record.newBreakpoints = UpdateFileBreakpoints(
+                    {record.ranges.before, record.ranges.after, record.afterFile, record.fileName, plan.noneFilePath,
+                     inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
+                    record.breakpoints, &record.newFlags);
+                if (follow) {
+                    MergeFollowed(std::move(slot->followed), record);
+                    end.inputs.moved += record.movedBreakpoints - record.goneBreakpoints;
+                    end.inputs.gone += record.goneBreakpoints;
+                } else {
+                    record.movedBreakpoints =
+                        static_cast<std::int32_t>(record.breakpoints.size()) - record.newBreakpoints;
+                    end.inputs.moved += record.movedBreakpoints;
+                    end.inputs.droppedOnChangedLine +=
+                        static_cast<std::int32_t>(inputsOfFile.size()) - record.movedBreakpoints;
+                }
+                ++end.pairsApplied;
+                observer.OnPairDone(record);
             }
-            record.newBreakpoints = UpdateFileBreakpoints(
-                {record.ranges.before, record.ranges.after, record.afterFile, record.fileName, plan.noneFilePath,
-                 inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
-                record.breakpoints, &record.newFlags);
-            if (follow) {
-                MergeFollowed(std::move(slot->followed), record);
-                end.inputs.moved += record.movedBreakpoints - record.goneBreakpoints;
-                end.inputs.gone += record.goneBreakpoints;
-            } else {
-                record.movedBreakpoints = static_cast<std::int32_t>(record.breakpoints.size()) - record.newBreakpoints;
-                end.inputs.moved += record.movedBreakpoints;
-                end.inputs.droppedOnChangedLine +=
-                    static_cast<std::int32_t>(inputsOfFile.size()) - record.movedBreakpoints;
-            }
-            ++end.pairsApplied;
-            observer.OnPairDone(record);
+        } catch (const std::exception& error) {
+            end.kind = RunEnd::Kind::kFailed;
+            end.failure = RunFailureText(error);
         }
     }
     if (control.Cancelled()) {

@@ -200,6 +200,9 @@ class RunObservers : public RunObserver {
     std::vector<RunObserver*> m_Observers;
 };
 
+// The text a run that failed on an unforeseen error (an allocation, an output) ends with.
+std::string RunFailureText(const std::exception& error);
+
 // Switches for fewer new breakpoints; both off gives a breakpoint on every changed line.
 struct BreakpointSwitches {
     bool codeLinesOnly = false;  // none on changed lines without code (comments, braces, directives)

@@ -2,19 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "analysis/line_shifts.h"
 #include "comparer/engine/diff.h"
+#include "run/background_run.h"
 #include "run/run_outputs.h"
+#include "run/ui_texts.h"
 
 namespace {
 
@@ -634,3 +642,149 @@ TEST(CompareAndUpdate, InFollowModeBreakpointsFollowTheirCode) {
     EXPECT_EQ(end.inputs.droppedFileDeleted, 1);
     EXPECT_EQ(end.inputs.Dropped(), 1);
 }
+
+// Follow mode: a pair's breakpoints are written in line order whatever order the user set them in,
+// those of one line in the user's order, and the new one first on a line they share.
+TEST(CompareAndUpdate, InFollowModeAPairsBreakpointsAreWrittenInLineOrder) {
+    TextComparer comparer;
+    const std::string none = "C:\\bin\\NoneFile.dat";
+    comparer.files = {{"C:\\s\\old\\a.cpp", "l0\nl1\nl2\nl3\nl4\nl5\nl6\n"},
+                      {"C:\\s\\new\\a.cpp", "l0\nl1\nl2\nl3\nl4\nl5\nL6\n"},
+                      {none, ""}};
+    RunPlan plan;
+    plan.pairs.beforeFiles = {"C:\\s\\old\\a.cpp"};
+    plan.pairs.afterFiles = {"C:\\s\\new\\a.cpp"};
+    plan.beforeFolder = "C:\\s\\old\\";
+    plan.afterFolder = "C:\\s\\new\\";
+    plan.slnFolder = "C:\\s\\";
+    plan.noneFilePath = none;
+    plan.texts = {"15", "1", "4", "0", "L"};
+    plan.toUtf8 = [](const std::string& text) { return text; };
+    plan.readText = [&](const std::string& path) { return comparer.files.at(path); };
+    plan.follow = true;
+    plan.inputBreakpoints = {Input(".\\new\\a.cpp", 6), Input(".\\new\\a.cpp", 0), Input(".\\new\\a.cpp", 5),
+                             Input(".\\new\\a.cpp", 1), Input(".\\new\\a.cpp", 5)};
+    plan.inputBreakpoints[2].Labels = "first";
+    plan.inputBreakpoints[4].Labels = "second";
+    RunControl control;
+    BreakpointCollector collector;
+    ASSERT_EQ(CompareAndUpdate(plan, comparer, collector, control).kind, RunEnd::Kind::kFinished);
+    std::vector<std::string> written;
+    for (const BreakpointXMLData& record : collector.Breakpoints()) {
+        std::string labels = record.Labels;
+        if (labels.find(u8"削除された行") != std::string::npos) labels = "gone";
+        written.push_back(std::string(record.TextPosition.startLine) + ":" + labels);
+    }
+    // The one on line 6 stood on a line that changed: kept, marked, after the new one.
+    EXPECT_EQ(written, (std::vector<std::string>{"0:", "1:", "5:first", "5:second", "6:L", "6:gone"}));
+}
+
+namespace {
+
+// Fails as told when a record or the end comes.
+class FailingOutput : public RunObserver {
+  public:
+    std::function<void()> onPair;
+    std::function<void()> onEnd;
+    void OnPairDone(const PairRecord& record) override {
+        if (onPair && record.number == 2) onPair();
+    }
+    void OnRunEnded(const RunEnd&) override {
+        if (onEnd) onEnd();
+    }
+};
+
+class EndSeen : public RunObserver {
+  public:
+    std::optional<RunEnd> end;
+    void OnRunEnded(const RunEnd& seen) override { end = seen; }
+};
+
+}  // namespace
+
+// An output that fails (an allocation, say) ends the run as failed with its reason, on whichever
+// thread the run is applied; every output still hears of the end, and nothing ends the program.
+TEST(CompareAndUpdate, AnOutputThatFailsEndsTheRunFailedWithItsReason) {
+    struct Row {
+        const char* name;
+        bool inPair;
+        std::function<void()> fail;
+        std::string failure;
+    } rows[] = {
+        {"allocation while applying a pair", true, [] { throw std::bad_alloc(); },
+         std::string(kRunEndedByError) + kOutOfMemory},
+        {"an error while applying a pair", true, [] { throw std::runtime_error("disk gone"); },
+         std::string(kRunEndedByError) + "disk gone"},
+        {"an error at the end", false, [] { throw std::runtime_error("log gone"); },
+         std::string(kRunEndedByError) + "log gone"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool background : {false, true}) {
+            SCOPED_TRACE(background ? "on a thread of its own" : "on the caller's thread");
+            Fixture fixture(6);
+            FailingOutput failing;
+            (row.inPair ? failing.onPair : failing.onEnd) = row.fail;
+            EndSeen seen;
+            RunObservers observers{&failing, &seen};
+            RunEnd end;
+            if (background) {
+                auto comparer = std::make_unique<TableComparer>();
+                comparer->answers = fixture.comparer.answers;
+                BackgroundRun run(fixture.Plan(2), std::move(comparer), observers);
+                ASSERT_TRUE(run.Started());
+                end = run.Wait();
+            } else {
+                RunControl control;
+                try {
+                    end = CompareAndUpdate(fixture.Plan(2), fixture.comparer, observers, control);
+                } catch (const std::exception& error) {
+                    // Only the end's own outputs may pass their failure on to a caller that waits.
+                    ASSERT_FALSE(row.inPair) << error.what();
+                    end.kind = RunEnd::Kind::kFailed;
+                    end.failure = RunFailureText(error);
+                }
+            }
+            EXPECT_EQ(end.kind, RunEnd::Kind::kFailed);
+            EXPECT_EQ(end.failure, row.failure);
+            ASSERT_TRUE(seen.end.has_value());
+            if (row.inPair) EXPECT_EQ(seen.end->kind, RunEnd::Kind::kFailed);
+        }
+    }
+}
+
+// The heap is counted by glibc's own allocator, which an address sanitizer replaces.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HITMAPPER_HEAP_REPLACED 1
+#endif
+#endif
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(HITMAPPER_HEAP_REPLACED)
+// The after texts a comparison gives are let go once the pair's comparison is done with them: at the
+// end of a run over many pairs of large files the heap holds none of them.
+TEST(CompareAndUpdate, ComparedPairsHoldNoTextOfTheirFiles) {
+    constexpr int kPairs = 64;
+    constexpr std::size_t kTextBytes = 1 << 20;
+    Fixture fixture(kPairs);
+    for (int i = 0; i < kPairs; ++i) fixture.comparer.afterTexts[fixture.pairs.afterFiles[i]] = std::string(kTextBytes, 'x');
+    // Large blocks are mapped on their own and counted apart.
+    auto inUse = [] {
+        struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    class HeapAtEnd : public RunObserver {
+      public:
+        explicit HeapAtEnd(std::function<std::size_t()> measure) : m_Measure(std::move(measure)) {}
+        std::size_t inUse = 0;
+        void OnRunEnded(const RunEnd&) override { inUse = m_Measure(); }
+
+      private:
+        std::function<std::size_t()> m_Measure;
+    } heap(inUse);
+    const std::size_t before = inUse();
+    RunControl control;
+    ASSERT_EQ(CompareAndUpdate(fixture.Plan(2), fixture.comparer, heap, control).kind, RunEnd::Kind::kFinished);
+    // The table's own copies are there all along; the run's copies are not.
+    EXPECT_LT(heap.inUse - before, 8 * kTextBytes);
+}
+#endif

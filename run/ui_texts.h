@@ -36,6 +36,11 @@ constexpr char kPairStopped[] = "比較を中断しました。\n修正前：%s\
 constexpr char kPairLeftOut[] =
     "中断しました。次のペアは比較を終えていないため、出力に含まれていません。\n修正前：%s\n修正後：%s";
 
+// Something failed inside the run (an allocation, an output): "processing was ended by an
+// error", then the error's text, or "memory is short" for an allocation that failed.
+constexpr char kRunEndedByError[] = "エラーのため処理を終了しました。\n";
+constexpr char kOutOfMemory[] = "メモリが不足しています。";
+
 // The hit report. "Not a breakpoint file: " and its path.
 constexpr char kNotBreakpointFile[] = "ブレークポイントファイルではありません：";
 // The report was stopped before it was made.
