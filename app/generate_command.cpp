@@ -1,6 +1,9 @@
 #include "app/hitmapperdlg.h"
 
 #include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "app/resource.h"
 #include "platform/file.h"
@@ -10,6 +13,34 @@
 #include "run/run_log.h"
 #include "run/run_request.h"
 #include "run/ui_texts.h"
+
+struct CHitmapperDlg::InputsLoad {
+    InputsLoad(HWND dialog, std::uint32_t run, RunRequest checked) : run(run), request(std::move(checked)) {
+        try {
+            thread = std::thread([this, dialog] {
+                problem = LoadRunInputs(request, inputs, nullptr, &control);
+                PostMessageA(dialog, kMainInputsLoaded, this->run, 0);
+            });
+        } catch (const std::system_error&) {
+            // No thread: the caller sees it and refuses the run.
+        }
+    }
+    ~InputsLoad() {
+        control.Cancel();
+        if (thread.joinable()) thread.join();
+    }
+
+    std::uint32_t run;
+    RunRequest request;
+    RunControl control;
+    RunInputs inputs;
+    std::string problem;
+    std::thread thread;
+};
+
+void CHitmapperDlg::InputsLoadEnd::operator()(InputsLoad* load) const {
+    delete load;
+}
 
 void CHitmapperDlg::OnGenerateBreakpoints() {
     RunRequest request;
@@ -62,23 +93,47 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
         return;
     }
 
-    // Files and folders that cannot be read refuse the run like any other input.
-    RunInputs inputs;
-    problem = LoadRunInputs(request, inputs);
-    if (!problem.empty()) {
-        Refuse(problem);
+    // Files and folders that cannot be read refuse the run like any other input. They are read on a
+    // thread of their own, so that the dialog stays responsive and a stop or a close is acted on
+    // between the files.
+    m_Abort = false;
+    ++m_RunId;
+    m_RunActive = true;
+    m_Loading.reset(new InputsLoad(Handle(), m_RunId, std::move(request)));
+    if (!m_Loading->thread.joinable()) {
+        m_Loading.reset();
+        m_RunActive = false;
+        Refuse(kThreadNotStarted);
+    }
+}
+
+void CHitmapperDlg::StopInputsLoad() {
+    if (m_Loading) m_Loading->control.Stop();
+}
+
+void CHitmapperDlg::OnInputsLoaded(WPARAM run) {
+    if (!m_Loading || run != m_RunId) return;  // a reading that was stopped and waited for already
+    std::unique_ptr<InputsLoad, InputsLoadEnd> load = std::move(m_Loading);
+    load->thread.join();
+    if (load->inputs.stopped || !load->problem.empty()) {
+        // Nothing was compared: a stop ends the run as a close does, without an output.
+        m_RunActive = false;
+        if (load->inputs.stopped) {
+            UndoRunStart();
+        } else {
+            Refuse(load->problem);
+        }
         return;
     }
+    RunRequest request = std::move(load->request);
+    const bool builtIn = request.mode == ComparisonMode::kBuiltIn;
     ReadVersionFields();
     request.texts = {m_BreakpointVersion, m_ChecksumVersion, m_TextPositionVersion, m_AddressLocationVersion,
                      m_BreakpointLabel};
     // The comparer program runs one pair at a time, as its replies come to this one window.
     request.jobs = builtIn ? 0 : 1;
-    RunPlan plan = MakeRunPlan(request, std::move(inputs));
+    RunPlan plan = MakeRunPlan(request, std::move(load->inputs));
 
-    m_Abort = false;
-    ++m_RunId;
-    m_RunActive = true;
     PostAndLog(m_StatusDialog.Handle(), kStatusPairCount, static_cast<std::uintptr_t>(CountPairsToCompare(plan)),
                "->StatusDialog WM_APP + 2");
     m_OutputBreakpoints.clear();

@@ -49,6 +49,9 @@ LRESULT CHitmapperDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case kMainReportMade:
             OnReportMade(wParam);
             break;
+        case kMainInputsLoaded:
+            OnInputsLoaded(wParam);
+            break;
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<void*>(wParam));
             return 0;

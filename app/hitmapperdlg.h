@@ -100,6 +100,13 @@ class CHitmapperDlg : public platform::Dialog {
     };
     std::unique_ptr<ReportJob, ReportJobEnd> m_Report;
     std::uint32_t m_ReportNumber = 0;
+    // The reading of a run's inputs (the input file, the trees, the follow mode's renames) on a
+    // thread of its own, before the run starts (app/generate_command.cpp); a stop or a close ends it.
+    struct InputsLoad;
+    struct InputsLoadEnd {
+        void operator()(InputsLoad* load) const;  // stops it and waits for its thread
+    };
+    std::unique_ptr<InputsLoad, InputsLoadEnd> m_Loading;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -122,6 +129,10 @@ class CHitmapperDlg : public platform::Dialog {
     void OnComparerReply(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnReadOptions();
     void OnRunEnded(WPARAM run);
+    // The run's inputs have been read: the run starts, or the refusal is shown.
+    void OnInputsLoaded(WPARAM run);
+    // An abort while the inputs are read: the reading ends, and the run with it, without an output.
+    void StopInputsLoad();
     // The report button: the last run's breakpoint file and the saved logs into the report page,
     // made on a thread of its own; when it is written, the page opens in the default browser.
     void OnMakeReport();

@@ -173,6 +173,7 @@ CHitmapperDlg::CHitmapperDlg(HWND)
 // they report to go away.
 CHitmapperDlg::~CHitmapperDlg() {
     m_Report.reset();
+    m_Loading.reset();
     CancelRun();
     DestroyWindow();
     if (g_pMainDlg == this) g_pMainDlg = nullptr;
@@ -265,6 +266,7 @@ void CHitmapperDlg::SignalAbort() {
 
 void CHitmapperDlg::AbortRun() {
     m_Abort = true;
+    StopInputsLoad();
     if (!m_Run) return;
     if (m_Run->builtIn) WriteLog("built-in comparison: abort");
     m_Run->run->Control().Stop();
@@ -274,6 +276,7 @@ void CHitmapperDlg::AbortRun() {
 // the log holds every line.
 void CHitmapperDlg::StopRun() {
     m_RunActive = false;
+    m_Loading.reset();
     m_PendingPlan.reset();
     m_Run.reset();
     FlushLog();
@@ -287,11 +290,15 @@ void CHitmapperDlg::CancelRun() {
 
 void CHitmapperDlg::FinishRun(bool writeOutput) {
     std::int32_t newBreakpoints = 0;
+    std::int32_t movedBreakpoints = 0;
     bool hadInputs = false;
     InputCounts inputs;
     if (writeOutput && m_Run) {
         m_OutputBreakpoints = m_Run->breakpoints.TakeBreakpoints();
+        // The run's own counts, as the command line gives them: breakpoints written as they were
+        // are not counted as moved.
         newBreakpoints = m_Run->tally.newBreakpoints;
+        movedBreakpoints = m_Run->tally.movedBreakpoints;
         hadInputs = m_Run->hadInputs;
         inputs = m_Run->inputs;
     } else if (writeOutput) {
@@ -304,12 +311,12 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
             WriteBreakpointXML(m_OutputBreakpoints);
             m_LastOutputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
             char result[4096];
-            int moved = static_cast<int>(m_OutputBreakpoints.size()) - newBreakpoints;
             if (hadInputs) {
-                std::snprintf(result, sizeof result, kResultWithInputsFormat, newBreakpoints, moved, inputs.moved,
+                std::snprintf(result, sizeof result, kResultWithInputsFormat, newBreakpoints, movedBreakpoints,
+                              inputs.moved,
                               inputs.unchanged, inputs.gone, inputs.Dropped(), ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
             } else {
-                std::snprintf(result, sizeof result, kResultFormat, newBreakpoints, moved,
+                std::snprintf(result, sizeof result, kResultFormat, newBreakpoints, movedBreakpoints,
                               ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
             }
             SetItemText(IDC_MAIN_RESULT, result);

@@ -148,10 +148,14 @@ int Run(const std::vector<std::string>& arguments) {
     }
     RunInputs inputs;
     bool ioError = false;
-    refusal = LoadRunInputs(request, inputs, &ioError);
+    refusal = LoadRunInputs(request, inputs, &ioError, &g_Control);
     if (!refusal.empty()) {
         PrintError(refusal);
         return ioError ? kExitFailed : kExitRefused;
+    }
+    if (inputs.stopped) {
+        PrintError("stopped before every pair was compared; nothing was written");
+        return kExitFailed;
     }
     RunPlan plan = MakeRunPlan(request, std::move(inputs));
 

@@ -24,6 +24,10 @@ constexpr unsigned kMainReadOptions = kAppMessageBase + 8;
 // From the thread that makes a hit report: it is made; wParam is the report's number.
 constexpr unsigned kMainReportMade = kAppMessageBase + 9;
 
+// From the thread that reads a run's inputs: they are read (or the reading was stopped or
+// refused); wParam is the run's number.
+constexpr unsigned kMainInputsLoaded = kAppMessageBase + 10;
+
 // To the status dialog.
 constexpr unsigned kStatusReset = kAppMessageBase + 1;
 constexpr unsigned kStatusPairCount = kAppMessageBase + 2;  // wParam: pairs of the run

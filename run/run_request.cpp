@@ -41,20 +41,26 @@ std::string CheckRunRequest(RunRequest& request) {
     return {};
 }
 
-std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError) {
+std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError, const RunControl* control) {
     if (ioError != nullptr) *ioError = false;
+    inputs.stopped = false;
+    auto stopped = [&] { return inputs.stopped = control != nullptr && control->Stopped(); };
     try {
         inputs.inputBreakpoints.clear();
+        if (stopped()) return {};
         if (!request.inputFile.empty() && !ReadBreakpointXML(request.inputFile, inputs.inputBreakpoints)) {
             return kInputFileInvalid;
         }
+        if (stopped()) return {};
         // Made empty when missing, in a way that any number of runs may do at once.
         inputs.noneFilePath = GetNoneFilePath();
         if (platform::File::OpenOrCreateShared(inputs.noneFilePath).Size() != 0) {
             return kNoneFileName + std::string(kNoneFileChanged);
         }
         inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath);
-        if (request.follow) PairRenamedFiles(request, inputs);
+        if (stopped()) return {};
+        if (request.follow) PairRenamedFiles(request, inputs, control);
+        if (stopped()) return {};
     } catch (const platform::FolderNotFound& error) {
         if (ioError != nullptr) *ioError = true;
         return kFolderNotListed + error.Folder();
@@ -65,7 +71,7 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
     return {};
 }
 
-void PairRenamedFiles(const RunRequest& request, RunInputs& inputs) {
+void PairRenamedFiles(const RunRequest& request, RunInputs& inputs, const RunControl* control) {
     FilePairs& pairs = inputs.pairs;
     std::vector<std::size_t> removed, added;  // pair indices
     std::vector<RenameCandidate> removedFiles, addedFiles;
@@ -80,6 +86,8 @@ void PairRenamedFiles(const RunRequest& request, RunInputs& inputs) {
         return file;
     };
     for (std::size_t i = 0; i < pairs.beforeFiles.size(); ++i) {
+        // Every added and every removed file is read: a stop is looked at before each.
+        if (control != nullptr && control->Stopped()) return;
         if (pairs.afterFiles[i] == inputs.noneFilePath) {
             removed.push_back(i);
             removedFiles.push_back(candidate(pairs.beforeFiles[i], request.beforeFolder));

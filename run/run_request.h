@@ -54,17 +54,22 @@ struct RunInputs {
     std::vector<BreakpointXMLData> inputBreakpoints;
     FilePairs pairs;           // every pair of the two trees
     std::string noneFilePath;  // the empty file that stands in for a missing side
+    bool stopped = false;      // the run's control stopped the reading before it was done
 };
 
 // Follow mode: a file only the before tree has and one only the after tree has become one pair when
 // their lines are alike (analysis/rename_pairing.h), at the before file's place in the pairs. A file
 // that cannot be read is paired with nothing.
-void PairRenamedFiles(const RunRequest& request, RunInputs& inputs);
+// Once control (when given) is stopped, it reads no further file and pairs nothing.
+void PairRenamedFiles(const RunRequest& request, RunInputs& inputs, const RunControl* control = nullptr);
 
 // Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. Gives
 // the refusal text, or an empty text. ioError, when given, tells whether the refusal is a file or
-// folder that could not be read or written rather than an input that is not acceptable.
-std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError = nullptr);
+// folder that could not be read or written rather than an input that is not acceptable. Between
+// its steps (and between the files the follow mode reads) it looks at control, when given: once
+// it is stopped, the reading ends with inputs.stopped and an empty text.
+std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError = nullptr,
+                          const RunControl* control = nullptr);
 
 // The plan of the run the checked request asks for, over what LoadRunInputs read.
 RunPlan MakeRunPlan(const RunRequest& request, RunInputs inputs);
