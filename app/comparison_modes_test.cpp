@@ -1,6 +1,7 @@
 // The two comparison modes and the two front ends give the same breakpoint file: the dialog with
 // the comparer program, the dialog with the built-in comparison, and HitmapperCmd.exe in both modes.
 #include <atomic>
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -547,4 +548,55 @@ TEST_F(ComparisonModesTest, TheFollowModeGivesTheSameFileInEveryFrontEndAndMode)
     // The log lists the rename.
     std::vector<std::string> log = LogTexts();
     EXPECT_NE(std::find(log.begin(), log.end(), "renamed: moved\\util.cpp -> elsewhere\\util2.cpp"), log.end());
+}
+
+// The dialog's result line and the command line's summary count one follow run alike: breakpoints
+// written as they were (a library's) are neither new nor moved in either.
+TEST_F(ComparisonModesTest, BothFrontEndsCountAFollowRunInTheSameWords) {
+    WriteModeTrees();
+    WriteBytes("abs.xml", kHead + InputBlock(platform::AnsiToUtf8(PathOf("old\\src\\a.cpp")), 12, "1") +
+                              InputBlock(platform::AnsiToUtf8(PathOf("old\\src\\a.cpp")), 2, "1") +
+                              InputBlock("C:\\library\\lib.cpp", 3, "1") +
+                              InputBlock("C:\\library\\lib.cpp", 4, "1") + kTail);
+    Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("abs.xml"), PathOf("dialog.xml"));
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    Dialog().SetChecked(IDC_MAIN_FOLLOW, true);
+    ASSERT_TRUE(Generate());
+    ASSERT_TRUE(Messages().empty()) << Messages().front();
+    // The six counts in the order the line gives them; the line is checked against its format by the
+    // switch test above.
+    const std::string line = Dialog().ItemText(IDC_MAIN_RESULT);
+    ASSERT_EQ(line.rfind("新規 ", 0), 0u) << line;
+    int dialog[6] = {};
+    std::size_t at = 0;
+    for (int& count : dialog) {
+        at = line.find_first_of("0123456789", at);
+        ASSERT_NE(at, std::string::npos) << line;
+        std::size_t end = line.find_first_not_of("0123456789", at);
+        count = std::stoi(line.substr(at, end - at));
+        at = end;
+    }
+
+    testing_support::ProgramResult result =
+        RunCommand({"--before", PathOf("old"), "--after", PathOf("new"), "--output", PathOf("command.xml"), "--sln",
+                    Folder(), "--input", PathOf("abs.xml"), "--whitespace", "ignore-all", "--follow"});
+    ASSERT_EQ(result.exitCode, 0u) << result.err;
+    EXPECT_EQ(ReadAll("command.xml"), ReadAll("dialog.xml"));
+    int command[6] = {};
+    std::size_t inputsAt = result.err.find("HitmapperCmd: input breakpoints: ");
+    std::size_t summaryAt = result.err.find(" breakpoints (", inputsAt);
+    ASSERT_NE(inputsAt, std::string::npos) << result.err;
+    ASSERT_NE(summaryAt, std::string::npos) << result.err;
+    ASSERT_EQ(std::sscanf(result.err.c_str() + inputsAt,
+                          "HitmapperCmd: input breakpoints: %d moved, %d kept unchanged, %d on deleted lines, %d dropped",
+                          &command[2], &command[3], &command[4], &command[5]),
+              4);
+    ASSERT_EQ(std::sscanf(result.err.c_str() + summaryAt, " breakpoints (%d new, %d moved)", &command[0], &command[1]),
+              2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(dialog[i], command[i]) << "count " << i;
+    // The library's two are kept as they were, and the written file holds every breakpoint counted.
+    EXPECT_EQ(dialog[3], 2);
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ReadBreakpointXML(PathOf("dialog.xml"), records));
+    EXPECT_EQ(static_cast<int>(records.size()), dialog[0] + dialog[1] + dialog[3]);
 }

@@ -1,6 +1,9 @@
 // Whole runs under Wine: the real dialog presses Generate and the real comparer (or a stand-in for
 // the failure paths) answers, until the breakpoint file is written.
 #include "app/run_test_fixture.h"
+#include "analysis/source_tree_listing.h"
+#include "run/pair_comparers.h"
+#include "run/run_outputs.h"
 
 using namespace run_testing;
 using testing_support::PumpUntil;
@@ -501,10 +504,12 @@ TEST_F(RunTest, AnAfterFileThatCannotBeReadAfterItsComparisonIsNamed) {
     Dialog().SetChecked(IDC_MAIN_CODE_LINES_ONLY, true);
     WriteBytes("out.xml", "previous");
     Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-    PressGenerate();
-    ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
+    // Locked before the run, when nothing else has it open: the comparison itself never reads it
+    // (the stand-in reads no file), the code lines afterwards must.
     HANDLE locked = CreateFileA(PathOf("new\\f0.cpp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    PressGenerate();
+    ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
     Release();
     bool idle = WaitForIdle();
     CloseHandle(locked);
@@ -574,4 +579,77 @@ TEST_F(RunTest, TheReportButtonMakesThePageOfTheLastRunAndOpensIt) {
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
     EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+}
+
+// A comparer start that the system refuses for a passing reason is tried again, in the dialog's run
+// and in the engine's run on several threads (the command line's), and the run writes the file it
+// writes without the refusals; a start that keeps failing, or a comparer that cannot be tied to the
+// program, fails its pair, and no comparer is left running.
+TEST_F(RunTest, ComparerStartsRefusedForAPassingReasonAreTriedAgain) {
+    WriteTrees(3);
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("expected.xml"));
+    ASSERT_TRUE(Generate());
+    const std::string expected = ReadAll("expected.xml");
+    ASSERT_EQ(WrittenBreakpoints("expected.xml"), 3u);
+    struct Row {
+        const char* name;
+        int failures;
+        unsigned long error;
+        unsigned long jobError;
+        bool written;
+    } rows[] = {
+        {"internal error", 3, ERROR_INTERNAL_ERROR, 0, true},
+        {"sharing violation", 4, ERROR_SHARING_VIOLATION, 0, true},
+        {"access denied on the program file", 2, ERROR_ACCESS_DENIED, 0, true},
+        {"no resources", 1, ERROR_NO_SYSTEM_RESOURCES, 0, true},
+        {"not enough memory", 2, ERROR_NOT_ENOUGH_MEMORY, 0, true},
+        {"one that keeps failing", 50, ERROR_INTERNAL_ERROR, 0, false},
+        {"a final error is not tried again", 1, ERROR_BAD_EXE_FORMAT, 0, false},
+        {"a comparer that cannot join the program's job", 0, 0, ERROR_ACCESS_DENIED, false},
+    };
+    int tag = 0;
+    std::size_t seen = Messages().size();
+    for (const Row& row : rows) {
+        for (bool engine : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (engine ? ", the engine's run" : ", the dialog's run"));
+            std::string output = "out" + std::to_string(tag++) + ".xml";
+            WriteBytes(output, "previous");
+            platform::faults::FailProcessStarts(row.failures, row.error);
+            platform::faults::FailJobAssignments(row.jobError);
+            std::string failure;
+            if (engine) {
+                RunPlan plan;
+                plan.pairs = MakeFilePairs(PathOf("old\\"), PathOf("new\\"), PathOf("none.dat"));
+                plan.beforeFolder = PathOf("old\\");
+                plan.afterFolder = plan.slnFolder = PathOf("new\\");
+                plan.noneFilePath = PathOf("none.dat");
+                plan.texts = {"15", "1", "4", "0", ""};
+                plan.toUtf8 = [](const std::string& text) { return platform::AnsiToUtf8(text); };
+                plan.jobs = 2;
+                ExternalComparer comparer(platform::ExecutableFolder() + "DuomatchU_Tool.exe",
+                                          {ComparerOptionValues({}), false});
+                BreakpointCollector collector;
+                RunControl control;
+                RunEnd end = CompareAndUpdate(plan, comparer, collector, control);
+                failure = end.failure;
+                if (end.kind == RunEnd::Kind::kFinished) WriteBreakpointXML(PathOf(output), collector.Breakpoints());
+            } else {
+                Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf(output));
+                ASSERT_TRUE(Generate());
+                if (Messages().size() > seen) failure = Messages().back();
+                seen = Messages().size();
+            }
+            platform::faults::Reset();
+            if (row.written) {
+                EXPECT_EQ(failure, "");
+                EXPECT_EQ(ReadAll(output), expected);
+            } else {
+                EXPECT_EQ(failure.rfind("比較プログラムを起動できませんでした。", 0), 0u) << failure;
+                EXPECT_EQ(ReadAll(output), "previous");
+            }
+            EXPECT_TRUE(PumpUntil([] {
+                return testing_support::CountProcessesOf(platform::ExecutableFolder() + "DuomatchU_Tool.exe") == 0;
+            }));
+        }
+    }
 }
