@@ -1,6 +1,9 @@
 // Whole runs under Wine: the real dialog presses Generate and the real comparer (or a stand-in for
 // the failure paths) answers, until the breakpoint file is written.
 #include "app/run_test_fixture.h"
+
+#include <thread>
+
 #include "analysis/source_tree_listing.h"
 #include "run/pair_comparers.h"
 #include "run/run_outputs.h"
@@ -652,4 +655,49 @@ TEST_F(RunTest, ComparerStartsRefusedForAPassingReasonAreTriedAgain) {
             }));
         }
     }
+}
+
+// A stop while the run reads its inputs (here: while a tree is listed) is acted on there: the
+// dialog answers meanwhile, the run ends without an output, and no pair is handed out.
+TEST_F(RunTest, AStopWhileTheInputsAreReadEndsTheRunThere) {
+    WriteTrees(2);
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "中断");
+        WriteBytes("out.xml", "previous");
+        DeleteFileA(PathOf("LogFile.txt").c_str());
+        ResetEvent(held);
+        platform::faults::HoldListingOf("\\new\\", held);
+        Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+        Dialog().SetChecked(IDC_MAIN_FOLLOW, true);
+        PressGenerate();
+        // The dialog's own thread is free while the tree is held: the status window's button works.
+        ASSERT_TRUE(PumpUntil([&] { return Dialog().m_StatusDialog.Handle() != nullptr; }));
+        if (close) {
+            // A close waits for the reading to end: the listing goes on once the run is over.
+            CHitmapperDlg* dialog = &Dialog();
+            std::thread release([dialog, held] {
+                while (dialog->m_RunActive) Sleep(1);
+                SetEvent(held);
+            });
+            SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
+            release.join();
+            EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(Dialog().Handle()); }));
+            OpenDialog();
+        } else {
+            PressStatusButton();
+            SetEvent(held);
+            ASSERT_TRUE(WaitForIdle());
+        }
+        platform::faults::Reset();
+        EXPECT_EQ(ReadAll("out.xml"), "previous");
+        EXPECT_TRUE(Messages().empty()) << Messages().front();
+        EXPECT_EQ(LogTexts(), std::vector<std::string>{"->StatusDialog WM_APP + 1"});
+        EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+    }
+    CloseHandle(held);
+    // Nothing of the held runs is left: the next run is written.
+    Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
+    ASSERT_TRUE(Generate());
+    EXPECT_EQ(WrittenBreakpoints("out.xml"), 2u);
 }

@@ -14,6 +14,13 @@ std::atomic<unsigned long> g_StartError{0};
 std::atomic<unsigned long> g_JobError{0};
 std::mutex g_Lock;
 std::string g_FailingListing;
+std::string g_HeldListing;
+void* g_ListingHold = nullptr;
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return !suffix.empty() && text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 
 }  // namespace
 
@@ -24,6 +31,12 @@ void FailWritesAfter(std::uint64_t bytes) {
 void FailListingOf(const std::string& folderSuffix) {
     std::lock_guard<std::mutex> guard(g_Lock);
     g_FailingListing = folderSuffix;
+}
+
+void HoldListingOf(const std::string& folderSuffix, void* event) {
+    std::lock_guard<std::mutex> guard(g_Lock);
+    g_HeldListing = folderSuffix;
+    g_ListingHold = folderSuffix.empty() ? nullptr : event;
 }
 
 void FailThreadStarts(bool fail) {
@@ -42,6 +55,7 @@ void FailJobAssignments(unsigned long error) {
 void Reset() {
     FailWritesAfter(std::numeric_limits<std::uint64_t>::max());
     FailListingOf("");
+    HoldListingOf("", nullptr);
     FailThreadStarts(false);
     FailProcessStarts(0, 0);
     FailJobAssignments(0);
@@ -60,8 +74,12 @@ bool WriteMayGo(std::uint64_t bytes) {
 
 bool ListingFails(const std::string& folder) {
     std::lock_guard<std::mutex> guard(g_Lock);
-    return !g_FailingListing.empty() && folder.size() >= g_FailingListing.size() &&
-           folder.compare(folder.size() - g_FailingListing.size(), g_FailingListing.size(), g_FailingListing) == 0;
+    return EndsWith(folder, g_FailingListing);
+}
+
+void* ListingHold(const std::string& folder) {
+    std::lock_guard<std::mutex> guard(g_Lock);
+    return EndsWith(folder, g_HeldListing) ? g_ListingHold : nullptr;
 }
 
 bool ThreadStartFails() {

@@ -15,6 +15,9 @@ void FailWritesAfter(std::uint64_t bytes);
 // Listing a folder whose text ends with this text breaks off with a system error after its first
 // entry; empty turns it off.
 void FailListingOf(const std::string& folderSuffix);
+// Listing a folder whose text ends with this text waits until the event (a handle) is set; empty
+// turns it off. Lets a test act while a run reads its trees.
+void HoldListingOf(const std::string& folderSuffix, void* event);
 // Starting threads through platform::Thread fails.
 void FailThreadStarts(bool fail);
 // The next count starts of a process through Process::StartHidden fail with the system error code
@@ -28,6 +31,8 @@ void Reset();
 // Read by the platform layer itself.
 bool WriteMayGo(std::uint64_t bytes);
 bool ListingFails(const std::string& folder);
+// The event a listing of this folder waits for, or null.
+void* ListingHold(const std::string& folder);
 bool ThreadStartFails();
 // The error the next process start fails with, or 0 when it may go.
 unsigned long ProcessStartFault();

@@ -36,6 +36,7 @@ class FindHandle {
 }  // namespace
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
+    if (void* hold = faults::ListingHold(folder)) WaitForSingleObject(static_cast<HANDLE>(hold), INFINITE);
     WIN32_FIND_DATAA entry;
     FindHandle find(FindFirstFileA((folder + "*").c_str(), &entry));
     if (find.Get() == INVALID_HANDLE_VALUE) {
