@@ -20,8 +20,12 @@ std::vector<std::string_view> SplitLineTexts(std::string_view text);
 enum class FollowOutcome : std::uint8_t {
     kUnchanged,   // outside every block: the line its unchanged neighbours put it on (the same text,
                   // up to what the comparison options ignore)
-    kMatched,     // inside a changed block, on a line of the block's after range with the same text
-    kGone,        // inside a changed block whose after range has no such line: where the block stands
+    kMatched,     // inside a changed block, on a line with the same text that no other before line holds:
+                  // where a longest common subsequence of the lines around keeps it, or in the block
+    kShared,      // inside a changed block, on the line with the same text where a longest common
+                  // subsequence of the lines around keeps it, which another before line also holds
+    kGone,        // inside a changed block that no such reading keeps and whose after range has no
+                  // free line of its text: where the block stands
     kNoSuchLine,  // below 0 or past the before file's last line: moved by the shift at that end
 };
 
@@ -37,11 +41,16 @@ class LineFollower {
     // (an empty side is (n, n - 1); inserted ignored lines are (n, n - 1 - q) / (m, m - 1)); ranges
     // without a partner are ignored, as are lines of a range past either file. Texts are compared
     // byte for byte, so both files' lines must be in one encoding. The views are not kept.
+    // askedLines, when not empty, names the before lines that will be asked about: the changed
+    // blocks far from all of them are not read again (a line asked about comes out the same).
     LineFollower(const std::vector<DiffInfo>& beforeRanges, const std::vector<DiffInfo>& afterRanges,
-                 const std::vector<std::string_view>& beforeLines, const std::vector<std::string_view>& afterLines);
+                 const std::vector<std::string_view>& beforeLines, const std::vector<std::string_view>& afterLines,
+                 const std::vector<std::int32_t>& askedLines = {});
 
-    // Where a before line is now. Inside a changed block, before lines of one text take the block's
-    // after lines of that text in order, each at most once.
+    // Where a before line is now. A changed block's line that some longest common subsequence of
+    // the block and the short unchanged stretches around it keeps (the edit read another way, as
+    // another tool may read it) is found on such a line; the other lines of one text take the
+    // block's free after lines of that text in order, each at most once.
     FollowedLine Follow(std::int32_t beforeLine) const;
 
     std::int32_t AfterLineCount() const { return m_AfterCount; }
@@ -53,6 +62,9 @@ class LineFollower {
     std::int64_t m_EndShift = 0;        // after line minus before line below the last block
     std::int32_t m_AfterCount = 0;
 };
+
+// The start and end lines of breakpoints, as askedLines of a LineFollower that moves them.
+std::vector<std::int32_t> BreakpointLines(const std::vector<const BreakpointXMLData*>& breakpoints);
 
 // The moved input breakpoints of one pair, in input order.
 struct FollowedBreakpoints {

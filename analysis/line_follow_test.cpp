@@ -19,6 +19,8 @@ const char* OutcomeName(FollowOutcome outcome) {
             return "unchanged";
         case FollowOutcome::kMatched:
             return "matched";
+        case FollowOutcome::kShared:
+            return "shared";
         case FollowOutcome::kGone:
             return "gone";
         case FollowOutcome::kNoSuchLine:
@@ -224,6 +226,98 @@ TEST(LineFollower, LinesOfOneTextKeepTheirOrderInABlock) {
     }
 }
 
+// Where the edit can be read another way as short, a block's line that the other reading keeps is
+// found, though the comparer's blocks put it among the deleted lines.
+TEST(LineFollower, ALineThatAnotherReadingKeepsIsFound) {
+    struct Row {
+        const char* name;
+        Lines before;
+        Lines after;
+        std::vector<DiffInfo> beforeRanges;
+        std::vector<DiffInfo> afterRanges;
+        std::int32_t line;
+        std::int32_t followed;
+        FollowOutcome outcome;
+    } rows[] = {
+        {"a twin kept above the block: the line it would have kept",
+         {"x", "p", "x"},
+         {"x"},
+         {{1, 2}},
+         {{1, 0}},
+         2,
+         0,
+         FollowOutcome::kShared},
+        {"the twin itself stays unchanged",
+         {"x", "p", "x"},
+         {"x"},
+         {{1, 2}},
+         {{1, 0}},
+         0,
+         0,
+         FollowOutcome::kUnchanged},
+        {"a twin kept below the block", {"x", "p", "x"}, {"x"}, {{0, 1}}, {{0, -1}}, 0, 0, FollowOutcome::kShared},
+        {"a line inserted in another block: free, so matched",
+         {"a", "x", "b", "c"},
+         {"a", "b", "x", "c"},
+         {{1, 1}, {3, 2}},
+         {{1, 0}, {2, 2}},
+         1,
+         2,
+         FollowOutcome::kMatched},
+        {"inside a block: the copy that keeps the order, not the first",
+         {"a", "x", "y", "x", "b"},
+         {"a", "y", "x", "b"},
+         {{1, 3}},
+         {{1, 2}},
+         3,
+         2,
+         FollowOutcome::kMatched},
+        {"inside a block: the first copy then has no line left",
+         {"a", "x", "y", "x", "b"},
+         {"a", "y", "x", "b"},
+         {{1, 3}},
+         {{1, 2}},
+         1,
+         1,
+         FollowOutcome::kGone},
+        // Keeping the braces is the longer reading; one that sets aside lines occurring many times keeps
+        // the rarer line instead.
+        {"a rarer line that a reading of the rarer lines alone keeps",
+         {"}", "}", "}", "x"},
+         {"x", "}", "}", "}"},
+         {{0, -1}, {3, 3}},
+         {{0, 0}, {4, 3}},
+         3,
+         0,
+         FollowOutcome::kMatched},
+        {"a twin that no reading as short keeps is gone",
+         {"x", "a", "b"},
+         {"a", "b", "x"},
+         {{0, 0}, {3, 2}},
+         {{0, -1}, {2, 2}},
+         0,
+         0,
+         FollowOutcome::kGone},
+        {"beyond a long unchanged stretch the other reading is not sought",
+         {"x",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15", "16", "17",
+          "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32", "33", "x"},
+         {"x",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11", "12", "13", "14", "15", "16",
+          "17", "18", "19", "20", "21", "22", "23", "24", "25", "26", "27", "28", "29", "30", "31", "32", "33"},
+         {{34, 34}},
+         {{34, 33}},
+         34,
+         33,
+         FollowOutcome::kGone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LineFollower follower(row.beforeRanges, row.afterRanges, row.before, row.after);
+        FollowedLine followed = follower.Follow(row.line);
+        EXPECT_EQ(followed.line, row.followed);
+        EXPECT_STREQ(OutcomeName(followed.outcome), OutcomeName(row.outcome));
+    }
+}
+
 TEST(AddLabel, AddsInTheFormTheFieldHas) {
     const std::string label = kGoneLineLabel;
     const std::string child = "<String>" + label + "</String>";
@@ -318,7 +412,7 @@ TEST(FollowInputBreakpoints, EveryBreakpointLandsOnItsTextOrIsMarked) {
                                               comparer::Algorithm::kPatience, comparer::Algorithm::kHistogram};
     std::mt19937 random(2025);
     auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
-    long checked = 0, unchanged = 0, matched = 0, gone = 0;
+    long checked = 0, unchanged = 0, matched = 0, shared = 0, gone = 0;
     for (const OptionSet& optionSet : optionSets) {
         for (comparer::Algorithm algorithm : algorithms) {
             for (bool indentHeuristic : {false, true}) {
@@ -411,6 +505,14 @@ TEST(FollowInputBreakpoints, EveryBreakpointLandsOnItsTextOrIsMarked) {
                                 ASSERT_EQ(moved.IsEnabled, "1");
                                 ASSERT_EQ(moved.Labels, "");
                                 break;
+                            case FollowOutcome::kShared:
+                                // Another reading of the edit keeps it where an unchanged or matched
+                                // line of its text stands.
+                                ++shared;
+                                ASSERT_EQ(afterLines[static_cast<std::size_t>(at)], beforeLines[n]) << "line " << n;
+                                ASSERT_EQ(moved.IsEnabled, "1");
+                                ASSERT_EQ(moved.Labels, "");
+                                break;
                             case FollowOutcome::kGone:
                                 ++gone;
                                 ASSERT_EQ(moved.IsEnabled, "0");
@@ -429,4 +531,5 @@ TEST(FollowInputBreakpoints, EveryBreakpointLandsOnItsTextOrIsMarked) {
     EXPECT_GT(unchanged, checked / 2);
     EXPECT_GT(matched, checked / 200);
     EXPECT_GT(gone, checked / 50);
+    EXPECT_GT(shared, 0);
 }

@@ -324,11 +324,11 @@ class PairQueue {
             comparison.sameBytes || noBefore ? after : ComparedText(m_Plan, Read(task, task.beforeFile));
         std::vector<std::string_view> beforeLines = SplitLineTexts(before);
         std::vector<std::string_view> afterLines = SplitLineTexts(after);
-        LineFollower follower =
-            noBefore ? LineFollower({}, {}, afterLines, afterLines)
-                     : LineFollower(comparison.ranges.before, comparison.ranges.after, beforeLines, afterLines);
         std::vector<const BreakpointXMLData*> records;
         for (std::size_t input : inputs) records.push_back(&m_Plan.inputBreakpoints[input]);
+        LineFollower follower = noBefore ? LineFollower({}, {}, afterLines, afterLines)
+                                         : LineFollower(comparison.ranges.before, comparison.ranges.after, beforeLines,
+                                                        afterLines, BreakpointLines(records));
         std::string fileName;
         MakeRelativePath(m_Plan.slnFolder, task.afterFile, fileName);
         return FollowInputBreakpoints(records, follower, ToElementText(fileName, m_Plan.toUtf8));
