@@ -294,6 +294,9 @@ TEST_F(ComparisonModesTest, AbortingABuiltInRunWritesThePairsDoneInOrder) {
     Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
     Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
     PressGenerate();
+    // Once the trees are read and the comparing is under way (a stop before that ends the run
+    // without an output).
+    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() != "現在の進捗：0／0"; }, 60000));
     PressStatusButton();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_TRUE(Messages().empty());

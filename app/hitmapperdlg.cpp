@@ -197,8 +197,9 @@ void CHitmapperDlg::OnBnClickedExit() {
 
 // A failure to save leaves through the window procedure's error report, before the default
 // handling could end the dialog: it stays open and can be closed again. Otherwise a run under way
-// ends here, without an output file, and nothing of it starts afterwards.
+// ends here, without an output file, and nothing of it starts afterwards. A dialog closed before
+// its first paint (started minimised, say) never read the settings, so it keeps the file as it is.
 void CHitmapperDlg::OnClose() {
-    SaveSettings();
+    if (!g_FirstPaint) SaveSettings();
     CancelRun();
 }

@@ -256,11 +256,27 @@ TEST_F(MainDialogTest, EnterAndEscNeverEndTheDialogOrStartARun) {
     EXPECT_TRUE(testing_support::FileExists(m_Ini));
 }
 
+// Closed before its first paint, the dialog has not read the settings and leaves their file as
+// it was, instead of writing its empty controls over them.
+TEST_F(MainDialogTest, ClosingBeforeTheFirstPaintKeepsTheSettings) {
+    const std::string saved = "0\n0\n1\n0\n0\n0\n0\n15\n1\n4\n0\nmine\n";
+    testing_support::WriteBytes(m_Ini, saved);
+    CHitmapperDlg dialog;
+    ASSERT_TRUE(dialog.Create(nullptr));
+    SendMessageA(dialog.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(g_FirstPaint);
+    EXPECT_EQ(testing_support::ReadAll(m_Ini), saved);
+}
+
 TEST_F(MainDialogTest, ExitButtonPostsCloseLogsAndSaves) {
     DWORD thread = GetCurrentThreadId();
     std::thread driver([thread] {
-        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper",
-                                                           [](HWND w) { return GetDlgItem(w, 1016) != nullptr; });
+        // Once the first paint has filled in the defaults and read the settings, as a user's click
+        // comes.
+        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper", [](HWND w) {
+            return GetDlgItem(w, 1016) != nullptr &&
+                   testing_support::WindowText(GetDlgItem(w, IDC_MAIN_BREAKPOINT_VERSION)) == "15";
+        });
         SetWindowTextA(GetDlgItem(window, IDC_MAIN_LABEL), "ラベル");
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_EXIT, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_MAIN_EXIT)));
