@@ -1,5 +1,6 @@
 #include "analysis/source_tree_listing.h"
 
+#include <atomic>
 #include <exception>
 #include <future>
 #include <unordered_set>
@@ -38,7 +39,8 @@ struct Walk {
 };
 
 void ListInto(const std::string& folder, const std::string& prefix, bool throughLink, std::vector<std::string>& list,
-              Walk& walk) {
+              Walk& walk, const std::atomic<bool>* stop) {
+    if (stop != nullptr && stop->load()) return;
     std::string searchFolder = WithTrailingBackslash(folder);
     if (throughLink && walk.IsLoop(searchFolder)) {
         return;  // a link back to a folder above it: listing it would never end
@@ -47,7 +49,7 @@ void ListInto(const std::string& folder, const std::string& prefix, bool through
     walk.levels.push_back({searchFolder});
     for (const platform::FolderEntry& entry : entries) {
         if (entry.isFolder) {
-            ListInto(searchFolder + entry.name, prefix + entry.name + "\\", entry.isLink, list, walk);
+            ListInto(searchFolder + entry.name, prefix + entry.name + "\\", entry.isLink, list, walk, stop);
         } else {
             list.push_back(prefix + entry.name);
         }
@@ -59,7 +61,7 @@ void ListInto(const std::string& folder, const std::string& prefix, bool through
 
 bool ListFilesRecursive(const std::string& folder, const std::string& prefix, std::vector<std::string>& list) {
     Walk walk;
-    ListInto(folder, prefix, false, list, walk);
+    ListInto(folder, prefix, false, list, walk, nullptr);
     return true;
 }
 
@@ -68,23 +70,28 @@ FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afte
 }
 
 FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder,
-                        const std::string& noneFilePath) {
+                        const std::string& noneFilePath, const std::atomic<bool>* stop) {
     // The two trees are listed at the same time; a failure of the before tree is the one reported
     // when both fail, as when they are listed one after the other.
     std::vector<std::string> fileNames1;
     std::vector<std::string> fileNames2;
     std::future<void> before;
     if (!beforeFolder.empty()) {
-        before = std::async(std::launch::async, [&] { ListFilesRecursive(beforeFolder, "", fileNames1); });
+        before = std::async(std::launch::async, [&] {
+            Walk walk;
+            ListInto(beforeFolder, "", false, fileNames1, walk, stop);
+        });
     }
     std::exception_ptr afterFailure;
     try {
-        ListFilesRecursive(afterFolder, "", fileNames2);
+        Walk walk;
+        ListInto(afterFolder, "", false, fileNames2, walk, stop);
     } catch (...) {
         afterFailure = std::current_exception();
     }
     if (before.valid()) before.get();
     if (afterFailure) std::rethrow_exception(afterFailure);
+    if (stop != nullptr && stop->load()) return {};
     // A path just listed in a tree is there; only the others are looked up, by the file system's own
     // rules, so that a name differing in letter case still finds its file. A folder is no file: a
     // path that is a file on one side and a folder on the other pairs the file with NoneFile.dat.

@@ -3,6 +3,7 @@
 #ifndef HITMAPPER_ANALYSIS_SOURCE_TREE_LISTING_H_
 #define HITMAPPER_ANALYSIS_SOURCE_TREE_LISTING_H_
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,10 @@ bool ListFilesRecursive(const std::string& folder, const std::string& prefix, st
 
 // The pairs of the two trees. Both folder texts end with a backslash; an empty before folder
 // means there is no before tree, so every after file is paired with NoneFile.dat.
-// noneFilePath stands in for a missing side.
+// noneFilePath stands in for a missing side. Once *stop is set, no further folder is listed and
+// there are no pairs.
 FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder,
-                        const std::string& noneFilePath);
+                        const std::string& noneFilePath, const std::atomic<bool>* stop = nullptr);
 FilePairs MakeFilePairs(const std::string& beforeFolder, const std::string& afterFolder);
 
 // The executable's folder followed by "NoneFile.dat" when the file is there or can be made there;

@@ -332,6 +332,8 @@ TEST_F(ComparisonModesTest, ClosingDuringABuiltInRunWritesNothingAndKeepsTheMode
     Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
     Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
     PressGenerate();
+    // Once the comparing is under way (a close while the trees are read is another test's).
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().m_Run != nullptr; }, 60000));
     SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(Dialog().m_RunActive);
     EXPECT_EQ(Dialog().m_Run, nullptr);
@@ -554,11 +556,13 @@ TEST_F(ComparisonModesTest, TheFollowModeGivesTheSameFileInEveryFrontEndAndMode)
 }
 
 // The dialog's result line and the command line's summary count one follow run alike: breakpoints
-// written as they were (a library's) are neither new nor moved in either.
+// written as they were (a library's) or kept where their deleted line stood are neither new nor
+// moved in either.
 TEST_F(ComparisonModesTest, BothFrontEndsCountAFollowRunInTheSameWords) {
     WriteModeTrees();
     WriteBytes("abs.xml", kHead + InputBlock(platform::AnsiToUtf8(PathOf("old\\src\\a.cpp")), 12, "1") +
                               InputBlock(platform::AnsiToUtf8(PathOf("old\\src\\a.cpp")), 2, "1") +
+                              InputBlock(platform::AnsiToUtf8(PathOf("old\\src\\a.cpp")), 0, "1") +
                               InputBlock("C:\\library\\lib.cpp", 3, "1") +
                               InputBlock("C:\\library\\lib.cpp", 4, "1") + kTail);
     Fill(PathOf("old"), PathOf("new"), Folder(), PathOf("abs.xml"), PathOf("dialog.xml"));
@@ -597,9 +601,12 @@ TEST_F(ComparisonModesTest, BothFrontEndsCountAFollowRunInTheSameWords) {
     ASSERT_EQ(std::sscanf(result.err.c_str() + summaryAt, " breakpoints (%d new, %d moved)", &command[0], &command[1]),
               2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(dialog[i], command[i]) << "count " << i;
-    // The library's two are kept as they were, and the written file holds every breakpoint counted.
+    // The library's two are kept as they were, the changed comment's one where it stood, and the
+    // written file holds every breakpoint counted.
     EXPECT_EQ(dialog[3], 2);
+    EXPECT_EQ(dialog[4], 1);
+    EXPECT_EQ(dialog[1], dialog[2]);
     std::vector<BreakpointXMLData> records;
     ASSERT_TRUE(ReadBreakpointXML(PathOf("dialog.xml"), records));
-    EXPECT_EQ(static_cast<int>(records.size()), dialog[0] + dialog[1] + dialog[3]);
+    EXPECT_EQ(static_cast<int>(records.size()), dialog[0] + dialog[1] + dialog[3] + dialog[4]);
 }

@@ -18,7 +18,13 @@ struct CHitmapperDlg::InputsLoad {
     InputsLoad(HWND dialog, std::uint32_t run, RunRequest checked) : run(run), request(std::move(checked)) {
         try {
             thread = std::thread([this, dialog] {
-                problem = LoadRunInputs(request, inputs, nullptr, &control);
+                // Nothing leaves the thread: whatever fails is the run's refusal, and the dialog
+                // hears of it.
+                try {
+                    problem = LoadRunInputs(request, inputs, nullptr, &control);
+                } catch (const std::exception& error) {
+                    problem = RunFailureText(error);
+                }
                 PostMessageA(dialog, kMainInputsLoaded, this->run, 0);
             });
         } catch (const std::system_error&) {
@@ -115,24 +121,33 @@ void CHitmapperDlg::OnInputsLoaded(WPARAM run) {
     if (!m_Loading || run != m_RunId) return;  // a reading that was stopped and waited for already
     std::unique_ptr<InputsLoad, InputsLoadEnd> load = std::move(m_Loading);
     load->thread.join();
-    if (load->inputs.stopped || !load->problem.empty()) {
+    // A stop that came after the reading's last look counts as well.
+    const bool stopped = load->inputs.stopped || load->control.Stopped();
+    if (stopped || !load->problem.empty()) {
         // Nothing was compared: a stop ends the run as a close does, without an output.
         m_RunActive = false;
-        if (load->inputs.stopped) {
+        if (stopped) {
             UndoRunStart();
         } else {
             Refuse(load->problem);
         }
         return;
     }
-    RunRequest request = std::move(load->request);
+    try {
+        StartLoadedRun(std::move(load->request), std::move(load->inputs));
+    } catch (const std::exception& error) {
+        EndRunWithError(RunFailureText(error));
+    }
+}
+
+void CHitmapperDlg::StartLoadedRun(RunRequest request, RunInputs inputs) {
     const bool builtIn = request.mode == ComparisonMode::kBuiltIn;
     ReadVersionFields();
     request.texts = {m_BreakpointVersion, m_ChecksumVersion, m_TextPositionVersion, m_AddressLocationVersion,
                      m_BreakpointLabel};
     // The comparer program runs one pair at a time, as its replies come to this one window.
     request.jobs = builtIn ? 0 : 1;
-    RunPlan plan = MakeRunPlan(request, std::move(load->inputs));
+    RunPlan plan = MakeRunPlan(request, std::move(inputs));
 
     PostAndLog(m_StatusDialog.Handle(), kStatusPairCount, static_cast<std::uintptr_t>(CountPairsToCompare(plan)),
                "->StatusDialog WM_APP + 2");

@@ -17,6 +17,7 @@
 #include "comparer/engine/diff_options.h"
 #include "platform/dialog.h"
 #include "run/run_engine.h"
+#include "run/run_request.h"
 
 class CHitmapperDlg : public platform::Dialog {
   public:
@@ -133,6 +134,8 @@ class CHitmapperDlg : public platform::Dialog {
     void OnInputsLoaded(WPARAM run);
     // An abort while the inputs are read: the reading ends, and the run with it, without an output.
     void StopInputsLoad();
+    // The run of a request whose inputs have been read: its plan to the status window and the engine.
+    void StartLoadedRun(RunRequest request, RunInputs inputs);
     // The report button: the last run's breakpoint file and the saved logs into the report page,
     // made on a thread of its own; when it is written, the page opens in the default browser.
     void OnMakeReport();

@@ -602,7 +602,7 @@ TEST_F(RunTest, ComparerStartsRefusedForAPassingReasonAreTriedAgain) {
         bool written;
     } rows[] = {
         {"internal error", 3, ERROR_INTERNAL_ERROR, 0, true},
-        {"sharing violation", 4, ERROR_SHARING_VIOLATION, 0, true},
+        {"sharing violation", 3, ERROR_SHARING_VIOLATION, 0, true},
         {"access denied on the program file", 2, ERROR_ACCESS_DENIED, 0, true},
         {"no resources", 1, ERROR_NO_SYSTEM_RESOURCES, 0, true},
         {"not enough memory", 2, ERROR_NOT_ENOUGH_MEMORY, 0, true},
@@ -677,7 +677,7 @@ TEST_F(RunTest, AStopWhileTheInputsAreReadEndsTheRunThere) {
             // A close waits for the reading to end: the listing goes on once the run is over.
             CHitmapperDlg* dialog = &Dialog();
             std::thread release([dialog, held] {
-                while (dialog->m_RunActive) Sleep(1);
+                for (int i = 0; i < 60000 && dialog->m_RunActive; ++i) Sleep(1);
                 SetEvent(held);
             });
             SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);

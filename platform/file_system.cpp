@@ -36,7 +36,8 @@ class FindHandle {
 }  // namespace
 
 std::vector<FolderEntry> ListFolder(const std::string& folder) {
-    if (void* hold = faults::ListingHold(folder)) WaitForSingleObject(static_cast<HANDLE>(hold), INFINITE);
+    // At most a minute: a test that fails before it lets go must not hang the whole test program.
+    if (void* hold = faults::ListingHold(folder)) WaitForSingleObject(static_cast<HANDLE>(hold), 60000);
     WIN32_FIND_DATAA entry;
     FindHandle find(FindFirstFileA((folder + "*").c_str(), &entry));
     if (find.Get() == INVALID_HANDLE_VALUE) {

@@ -90,6 +90,10 @@ bool PassingStartError(DWORD error) {
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
         case ERROR_NO_SYSTEM_RESOURCES:
+        case ERROR_NONPAGED_SYSTEM_RESOURCES:
+        case ERROR_PAGED_SYSTEM_RESOURCES:
+        case ERROR_WORKING_SET_QUOTA:
+        case ERROR_PAGEFILE_QUOTA:
         case ERROR_NOT_ENOUGH_QUOTA:
         case ERROR_COMMITMENT_LIMIT:
             return true;
@@ -99,8 +103,11 @@ bool PassingStartError(DWORD error) {
 }
 
 // One try: the process created suspended, put into the job, and let go. A process that cannot be
-// put into the job is ended before it runs an instruction, and the start fails with that error.
-bool TryStart(const std::string& program, const std::string& commandLine, HANDLE& process, DWORD& error) {
+// put into the job is ended before it runs an instruction, and the start fails with that error,
+// which is final (a job that forbids ours says so every time).
+bool TryStart(const std::string& program, const std::string& commandLine, HANDLE& process, DWORD& error,
+              bool& final) {
+    final = false;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -123,6 +130,7 @@ bool TryStart(const std::string& program, const std::string& commandLine, HANDLE
         DWORD injected = faults::JobAssignmentFault();
         if (injected != 0 || !AssignProcessToJobObject(job, info.hProcess)) {
             error = injected != 0 ? injected : GetLastError();
+            final = true;
             TerminateProcess(info.hProcess, 1);
             WaitForSingleObject(info.hProcess, INFINITE);
             CloseHandle(info.hThread);
@@ -147,12 +155,13 @@ bool Process::StartHidden(const std::string& program, const std::string& command
     for (int attempt = 1;; ++attempt) {
         HANDLE started = nullptr;
         DWORD failure = 0;
-        if (TryStart(program, commandLine, started, failure)) {
+        bool final = false;
+        if (TryStart(program, commandLine, started, failure, final)) {
             process = Process();
             process.m_Handle = started;
             return true;
         }
-        if (attempt == kTries || !PassingStartError(failure)) {
+        if (attempt == kTries || final || !PassingStartError(failure)) {
             error = failure;
             return false;
         }

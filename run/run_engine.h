@@ -64,6 +64,8 @@ class RunControl {
     bool GivingUp(std::int32_t number) const { return m_Cancel || m_GiveUp == number; }
     // The flag a comparison in this process looks at between its steps.
     const std::atomic<bool>& CancelFlag() const { return m_Cancel; }
+    // The flag a step before the comparing (reading the trees) looks at: set by a stop or a cancel.
+    const std::atomic<bool>& StopFlag() const { return m_Stop; }
 
     // The 1-based number of the pair whose comparison is under way when one thread compares; 0 when none.
     std::int32_t PairUnderWay() const { return m_UnderWay; }

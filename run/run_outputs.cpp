@@ -39,5 +39,6 @@ void RunTally::OnPairDone(const PairRecord& record) {
     ++pairsApplied;
     if (record.Differs()) ++differingPairs;
     newBreakpoints += record.newBreakpoints;
-    movedBreakpoints += record.movedBreakpoints;
+    // Those kept where their deleted lines stood (follow mode) did not move with their code.
+    movedBreakpoints += record.movedBreakpoints - record.goneBreakpoints;
 }

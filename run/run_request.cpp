@@ -57,7 +57,8 @@ std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* io
         if (platform::File::OpenOrCreateShared(inputs.noneFilePath).Size() != 0) {
             return kNoneFileName + std::string(kNoneFileChanged);
         }
-        inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath);
+        inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath,
+                                     control != nullptr ? &control->StopFlag() : nullptr);
         if (stopped()) return {};
         if (request.follow) PairRenamedFiles(request, inputs, control);
         if (stopped()) return {};

@@ -5,6 +5,7 @@
 // build's folder as it was.
 #include <windows.h>
 
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ class PrivateProgramFolder : public ::testing::Environment {
         std::string own = platform::ExecutableFolder();
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
+        RemoveLeftovers(temp);
         // Process numbers come round again under Wine; the tick count keeps an earlier run's
         // leftovers from being taken for this one's.
         m_Folder = std::string(temp) + "hm_bin_" + std::to_string(GetCurrentProcessId()) + "_" +
@@ -44,6 +46,22 @@ class PrivateProgramFolder : public ::testing::Environment {
     }
 
   private:
+    // The folders of earlier runs that were stopped before they could remove their own: those
+    // whose process is gone.
+    static void RemoveLeftovers(const std::string& temp) {
+        WIN32_FIND_DATAA entry;
+        HANDLE find = FindFirstFileA((temp + "hm_bin_*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE) return;
+        do {
+            unsigned long id = std::strtoul(entry.cFileName + 7, nullptr, 10);
+            HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, id);
+            bool running = process != nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+            if (process != nullptr) CloseHandle(process);
+            if (!running) testing_support::RemoveTree(temp + entry.cFileName + "\\");
+        } while (FindNextFileA(find, &entry));
+        FindClose(find);
+    }
+
     std::string m_Folder;
 };
 
