@@ -289,7 +289,9 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
     std::int32_t newBreakpoints = 0;
     bool hadInputs = false;
     InputCounts inputs;
+    std::string traceRun;
     if (writeOutput && m_Run) {
+        traceRun = m_Run->breakpoints.TraceRun();
         m_OutputBreakpoints = m_Run->breakpoints.TakeBreakpoints();
         newBreakpoints = m_Run->tally.newBreakpoints;
         hadInputs = m_Run->hadInputs;
@@ -301,8 +303,9 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
     std::exception_ptr failure;
     if (writeOutput) {
         try {
-            WriteBreakpointXML(m_OutputBreakpoints);
+            WriteBreakpointXML(m_OutputBreakpoints, traceRun);
             m_LastOutputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
+            m_LastTraceRun = traceRun;
             char result[4096];
             int moved = static_cast<int>(m_OutputBreakpoints.size()) - newBreakpoints;
             if (hadInputs) {
