@@ -202,6 +202,7 @@ std::optional<std::string> TracepointTextOf(const BreakpointXMLData& record) {
 
 namespace {
 
+// The parts of WritingRunRecord around the run.
 constexpr std::string_view kRecordStart = "<!-- Hitmapper run ";
 constexpr std::string_view kRecordEnd = " -->";
 
@@ -210,10 +211,6 @@ bool IsXmlSpace(char c) {
 }
 
 }  // namespace
-
-std::string WritingRunRecord(std::string_view runId) {
-    return std::string(kRecordStart) + std::string(runId) + std::string(kRecordEnd) + "\n";
-}
 
 std::optional<std::string> WritingRunOf(std::string_view fileEnd) {
     while (!fileEnd.empty() && IsXmlSpace(fileEnd.back())) fileEnd.remove_suffix(1);

@@ -65,7 +65,9 @@ std::optional<std::string> TracepointTextOf(const BreakpointXMLData& record);
 // The line a trace run's file ends with, after its root element, naming the run that wrote it:
 // "<!-- Hitmapper run 1f3a9c02 -->" and a line feed. An XML comment, which the debugger's import
 // passes over (docs/breakpoint-file.md, Tracepoints).
-std::string WritingRunRecord(std::string_view runId);
+inline std::string WritingRunRecord(std::string_view runId) {
+    return "<!-- Hitmapper run " + std::string(runId) + " -->\n";
+}
 
 // How many of a file's last bytes hold its record, at most.
 constexpr std::size_t kWritingRunRecordTail = 64;
