@@ -132,6 +132,34 @@ bool IsBelow(const PathResolver::Folder& folder, const PathResolver::Folder& fil
     return true;
 }
 
+// True for a part that names a file as it is spelled: no device, stream, wildcard or character that
+// Windows reads otherwise or takes away.
+bool IsPlainFilePart(std::string_view part) {
+    if (part.empty() || part.back() == '.' || part.back() == ' ') return false;
+    for (char c : part) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+            return false;
+        }
+    }
+    // A device name is a device in every folder, whatever extension follows it.
+    std::string base = FoldCase(part.substr(0, part.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char* const kDevices[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
+    for (const char* device : kDevices) {
+        if (base == device) return false;
+    }
+    if (base.size() >= 4 && (base.compare(0, 3, "com") == 0 || base.compare(0, 3, "lpt") == 0)) {
+        std::string_view digit = std::string_view(base).substr(3);
+        // COM0 to COM9, and the superscript ones, U+00B9, U+00B2 and U+00B3.
+        if ((digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') || digit == "\xC2\xB9" || digit == "\xC2\xB2" ||
+            digit == "\xC2\xB3") {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -299,4 +327,56 @@ ResolvedPath PathResolver::Resolve(std::string_view utf8FileName) const {
         resolved.relativeName = relativeName;
     }
     return resolved;
+}
+
+std::optional<std::string> FileBelowFolder(std::string_view utf8Folder, std::string_view utf8FileName) {
+    std::string name(utf8FileName);
+    for (char& c : name) {
+        if (c == '/') c = '\\';
+    }
+    // A namespace prefix is read through only to a drive or a share; anything else behind it is a
+    // device or an object of the system, never a file of the folder.
+    if (name.compare(0, 4, "\\\\?\\") == 0 || name.compare(0, 4, "\\\\.\\") == 0) {
+        std::string_view rest = std::string_view(name).substr(4);
+        bool drive = rest.size() >= 3 && IsAsciiLetter(rest[0]) && rest[1] == ':' && rest[2] == '\\';
+        if (!drive && !StartsWithFolded(rest, "UNC\\")) return std::nullopt;
+    } else if (name.compare(0, 4, "\\??\\") == 0) {
+        return std::nullopt;
+    }
+    const PathResolver::Folder folder = Folded(ParseWindowsPath(utf8Folder));
+    if (!folder.path.IsAbsolute()) return std::nullopt;
+
+    WindowsPath path = ParseWindowsPath(name);
+    switch (path.root) {
+        case WindowsPath::Root::kDriveRelative:
+            if (folder.path.root != WindowsPath::Root::kDrive || folder.rootKey != FoldCase(path.rootText)) {
+                return std::nullopt;
+            }
+            [[fallthrough]];
+        case WindowsPath::Root::kRelative: {
+            std::vector<std::string> pieces = folder.path.parts;
+            pieces.insert(pieces.end(), path.parts.begin(), path.parts.end());
+            path.parts = NormalizeParts(pieces, true);
+            path.root = folder.path.root;
+            path.rootText = folder.path.rootText;
+            break;
+        }
+        case WindowsPath::Root::kCurrentRoot:
+            path.root = folder.path.root;
+            path.rootText = folder.path.rootText;
+            break;
+        case WindowsPath::Root::kDrive:
+        case WindowsPath::Root::kUnc:
+            break;
+    }
+    const PathResolver::Folder file = Folded(std::move(path));
+    if (!IsBelow(folder, file)) return std::nullopt;
+    std::string result(utf8Folder);
+    if (result.empty() || (result.back() != '\\' && result.back() != '/')) result += '\\';
+    for (std::size_t i = folder.partKeys.size(); i < file.path.parts.size(); ++i) {
+        if (!IsPlainFilePart(file.path.parts[i])) return std::nullopt;
+        if (i > folder.partKeys.size()) result += '\\';
+        result += file.path.parts[i];
+    }
+    return result;
 }

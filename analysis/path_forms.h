@@ -5,6 +5,7 @@
 #define HITMAPPER_ANALYSIS_PATH_FORMS_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,18 @@ class PathResolver {
     WindowsPath m_Sln;
     bool m_HasBefore;
 };
+
+// The file a file name stands for when it lies below the folder (an absolute path: "C:\sln\" or
+// "\\server\share\sln\"), read as Windows reads it: a relative name (".\src\a.cpp", "src/a.cpp",
+// "C:src\a.cpp" on the folder's drive) below the folder, a rooted or absolute one ("\src\a.cpp",
+// "C:\...", "\\server\share\...", "\\?\C:\...") where it points; any letter case, '/' or '\',
+// '.' and '..'. Gives the folder as given, with a trailing '\', followed by the name's parts below
+// it: a path made of the parts, never the name as written. Nothing for a name outside the folder,
+// one in another namespace than the files' (\\.\pipe\x, \\?\GLOBALROOT\..., \??\...), and one
+// with a part Windows does not read as a plain file name: a device (CON, NUL, COM1, LPT1, ...
+// whatever follows their first dot), a stream or drive (a ':'), wildcards and the other characters
+// no file name holds, or a trailing dot or space. All texts UTF-8.
+std::optional<std::string> FileBelowFolder(std::string_view utf8Folder, std::string_view utf8FileName);
 
 // The key of a path below a tree's folder, as the run holds it ("src\a.cpp"); equal to the key that
 // PathResolver::Resolve gives for any name of the same file.

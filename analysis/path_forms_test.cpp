@@ -1,5 +1,8 @@
 #include "analysis/path_forms.h"
 
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -300,5 +303,71 @@ TEST(IsValidUtf8, RejectsWhatIsNotUtf8) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(IsValidUtf8(row.bytes), row.valid);
+    }
+}
+
+// Which file names of a breakpoint file the report may read below a solution folder: each form a
+// Windows path takes, and each way out of the folder (climbing, another drive, another machine, a
+// device, a stream). The expected path is written out by hand: the folder as given and the parts.
+TEST(FileBelowFolder, ReadsOnlyNamesThatResolveBelowTheFolder) {
+    struct Row {
+        const char* name;
+        const char* folder;
+        std::string fileName;
+        std::optional<std::string> file;
+    } rows[] = {
+        {"as a run writes it", "C:\\sln\\", ".\\src\\a.cpp", "C:\\sln\\src\\a.cpp"},
+        {"without .\\", "C:\\sln\\", "src\\a.cpp", "C:\\sln\\src\\a.cpp"},
+        {"slashes", "C:\\sln\\", "./src/a.cpp", "C:\\sln\\src\\a.cpp"},
+        {"a folder without a trailing separator", "C:\\sln", ".\\a.cpp", "C:\\sln\\a.cpp"},
+        {"doubled separators and dots", "C:\\sln\\", ".\\src\\\\.\\x\\..\\a.cpp", "C:\\sln\\src\\a.cpp"},
+        {"climbing out and back in", "C:\\sln\\", "..\\sln\\a.cpp", "C:\\sln\\a.cpp"},
+        {"climbing out", "C:\\sln\\", "..\\..\\Windows\\win.ini", std::nullopt},
+        {"climbing out by slashes", "C:\\sln\\", "src/../../x.cpp", std::nullopt},
+        {"the folder itself", "C:\\sln\\", ".\\", std::nullopt},
+        {"the folder by climbing", "C:\\sln\\", "src\\..", std::nullopt},
+        {"absolute below, other letter case", "C:\\sln\\", "c:\\SLN\\Src\\a.cpp", "C:\\sln\\Src\\a.cpp"},
+        {"absolute elsewhere", "C:\\sln\\", "C:\\Windows\\win.ini", std::nullopt},
+        {"a folder whose name starts the same", "C:\\sln\\", "C:\\sln2\\a.cpp", std::nullopt},
+        {"another drive", "C:\\sln\\", "D:\\sln\\a.cpp", std::nullopt},
+        {"drive-relative on the folder's drive", "C:\\sln\\", "c:src\\a.cpp", "C:\\sln\\src\\a.cpp"},
+        {"drive-relative on another drive", "C:\\sln\\", "D:src\\a.cpp", std::nullopt},
+        {"rooted on the folder's drive, below", "C:\\sln\\", "\\sln\\a.cpp", "C:\\sln\\a.cpp"},
+        {"rooted elsewhere", "C:\\sln\\", "\\Windows\\win.ini", std::nullopt},
+        {"a share", "C:\\sln\\", "\\\\host\\share\\a.cpp", std::nullopt},
+        {"a share by slashes", "C:\\sln\\", "//host/share/a.cpp", std::nullopt},
+        {"a share by the long prefix", "C:\\sln\\", "\\\\?\\UNC\\host\\share\\a.cpp", std::nullopt},
+        {"a folder on a share, a file below it", "\\\\host\\share\\sln\\", ".\\a.cpp", "\\\\host\\share\\sln\\a.cpp"},
+        {"a folder on a share, named in full", "\\\\host\\share\\sln\\", "\\\\HOST\\Share\\sln\\a.cpp",
+         "\\\\host\\share\\sln\\a.cpp"},
+        {"a folder on a share, another machine", "\\\\host\\share\\sln\\", "\\\\other\\share\\sln\\a.cpp",
+         std::nullopt},
+        {"a folder on a share, rooted on it", "\\\\host\\share\\sln\\", "\\sln\\a.cpp", "\\\\host\\share\\sln\\a.cpp"},
+        {"the long prefix below", "C:\\sln\\", "\\\\?\\C:\\sln\\a.cpp", "C:\\sln\\a.cpp"},
+        {"the device prefix below", "C:\\sln\\", "\\\\.\\C:\\sln\\a.cpp", "C:\\sln\\a.cpp"},
+        {"a pipe", "C:\\sln\\", "\\\\.\\pipe\\x", std::nullopt},
+        {"a physical drive", "C:\\sln\\", "\\\\.\\PhysicalDrive0", std::nullopt},
+        {"a device by the long prefix", "C:\\sln\\", "\\\\?\\GLOBALROOT\\Device\\x", std::nullopt},
+        {"an object-manager path", "C:\\sln\\", "\\??\\C:\\sln\\a.cpp", std::nullopt},
+        {"a device name in the folder", "C:\\sln\\", ".\\CON", std::nullopt},
+        {"a device name with an extension", "C:\\sln\\", ".\\src\\nul.txt", std::nullopt},
+        {"a device name in lower case", "C:\\sln\\", "com1", std::nullopt},
+        {"a superscript port", "C:\\sln\\", "LPT\xC2\xB9.cpp", std::nullopt},
+        {"a name that starts like a device", "C:\\sln\\", "console.cpp", "C:\\sln\\console.cpp"},
+        {"a port past 9 is a file", "C:\\sln\\", "com10.cpp", "C:\\sln\\com10.cpp"},
+        {"a stream", "C:\\sln\\", ".\\a.cpp:secret", std::nullopt},
+        {"a drive inside", "C:\\sln\\", ".\\x\\C:\\a.cpp", std::nullopt},
+        {"a wildcard", "C:\\sln\\", ".\\*.cpp", std::nullopt},
+        {"a trailing dot", "C:\\sln\\", ".\\a.cpp.", std::nullopt},
+        {"a trailing space", "C:\\sln\\", ".\\src \\a.cpp", std::nullopt},
+        {"three dots", "C:\\sln\\", "...\\a.cpp", std::nullopt},
+        {"a control character", "C:\\sln\\", ".\\a\x01.cpp", std::nullopt},
+        {"UTF-8 names", "C:\\\xE8\xA1\xA8\\", ".\\\xC3\x84.cpp", "C:\\\xE8\xA1\xA8\\\xC3\x84.cpp"},
+        {"a relative folder is never trusted", ".\\", "a.cpp", std::nullopt},
+        {"the drive's root as the folder", "C:\\", "C:\\x\\a.cpp", "C:\\x\\a.cpp"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FileBelowFolder(row.folder, row.fileName), row.file);
     }
 }

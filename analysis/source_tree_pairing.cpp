@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "comparer/engine/lines.h"
+
 bool EndsWithBackslash(std::string_view text) {
     bool last = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -150,4 +152,42 @@ std::string FolderPart(std::string_view path) {
         ++i;
     }
     return std::string(path.substr(0, end));
+}
+
+bool NamesFilesExplicitly(std::string_view pattern) {
+    // The last part and its last dot, a code page 932 character's second byte never taken for either.
+    std::size_t partStart = 0, dot = std::string_view::npos;
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (IsLeadByte932(static_cast<unsigned char>(pattern[i])) && i + 1 < pattern.size()) {
+            i += 2;
+            continue;
+        }
+        if (pattern[i] == '\\' || pattern[i] == '/') {
+            partStart = i + 1;
+            dot = std::string_view::npos;
+        } else if (pattern[i] == '.') {
+            dot = i;
+        }
+        ++i;
+    }
+    std::string_view fixed = pattern.substr(dot == std::string_view::npos ? partStart : dot + 1);
+    if (fixed.empty()) return false;
+    // A wildcard's byte is never a second byte in code page 932 (those start at 0x40).
+    return fixed.find_first_of("*?") == std::string_view::npos;
+}
+
+Unmeasured UnmeasuredReason(std::string_view path, const std::vector<std::string>& include,
+                            const std::vector<std::string>& exclude) {
+    for (const std::string& pattern : exclude) {
+        if (MatchesPattern(path, pattern)) return Unmeasured::kByPattern;
+    }
+    const bool code = comparer::CommentSyntaxForPath(path) != comparer::CommentSyntax::kNone;
+    if (include.empty()) return code ? Unmeasured::kNone : Unmeasured::kNotCode;
+    bool matched = false;
+    for (const std::string& pattern : include) {
+        if (!MatchesPattern(path, pattern)) continue;
+        if (code || NamesFilesExplicitly(pattern)) return Unmeasured::kNone;
+        matched = true;
+    }
+    return matched ? Unmeasured::kNotCode : Unmeasured::kByPattern;
 }

@@ -56,6 +56,25 @@ bool IsPairSelected(const std::string& beforeFile, const std::string& afterFile,
                     const std::string& afterFolder, const std::string& noneFilePath,
                     const std::vector<std::string>& include, const std::vector<std::string>& exclude);
 
+// True when the pattern names files of one type or one file: its last part (after its last '\')
+// ends in an extension without wildcards ("*.md", "doc\*.txt") or holds no wildcard at all
+// ("CMakeLists.txt", "src\*\Makefile"). "*", "src\*" and "*.*" name no type.
+bool NamesFilesExplicitly(std::string_view pattern);
+
+// Why a file's changed lines are not measured in trace mode (and in the report).
+enum class Unmeasured {
+    kNone,       // measured
+    kNotCode,    // its type has no comments the comparer knows: no language known as code
+    kByPattern,  // it matches no pattern of include, or one of exclude
+};
+
+// Trace mode: whether a file (its relative path) gets tracepoints and is measured. A file of a type
+// whose comments the comparer knows is code a debugger can stop in; any other file only when a
+// pattern of include that names files explicitly (NamesFilesExplicitly) matches it. A file that
+// matches no pattern of include (when there are any) or one of exclude is not measured either.
+Unmeasured UnmeasuredReason(std::string_view path, const std::vector<std::string>& include,
+                            const std::vector<std::string>& exclude);
+
 // The pairs that IsPairSelected takes, in their order.
 FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, const std::string& afterFolder,
                       const std::string& noneFilePath, const std::vector<std::string>& include,

@@ -163,3 +163,42 @@ TEST(SelectPairs, ByTheAfterPathOrTheBeforePathOfAFileThatIsGone) {
     EXPECT_EQ(SelectPairs(pairs, "B\\", "A\\", "N", {}, {"*.md"}).afterFiles,
               (Paths{"A\\src\\a.cpp", "N", "A\\src\\new.h", "A\\src\\gen.cpp"}));
 }
+
+// Trace mode measures code; a pattern that names a type or a file brings other files in, one that
+// names neither does not, and exclude always wins.
+TEST(UnmeasuredReason, CodeFilesAndFilesAPatternNamesExplicitly) {
+    struct Row {
+        const char* name;
+        const char* path;
+        std::vector<std::string> include;
+        std::vector<std::string> exclude;
+        Unmeasured reason;
+    } rows[] = {
+        {"C++ source", "src\\a.cpp", {}, {}, Unmeasured::kNone},
+        {"header in upper case", "src\\A.H", {}, {}, Unmeasured::kNone},
+        {"script", "web\\app.tsx", {}, {}, Unmeasured::kNone},
+        {"build file", "CMakeLists.txt", {}, {}, Unmeasured::kNotCode},
+        {"readme", "README.md", {}, {}, Unmeasured::kNotCode},
+        {"no extension", "TODO", {}, {}, Unmeasured::kNotCode},
+        {"a dot in a folder only", "doc.cpp\\notes", {}, {}, Unmeasured::kNotCode},
+        {"by its type", "doc\\impl.md", {"*.cpp", "*.md"}, {}, Unmeasured::kNone},
+        {"by its type in upper case", "doc\\impl.md", {"*.MD"}, {}, Unmeasured::kNone},
+        {"by its name", "CMakeLists.txt", {"CMakeLists.txt"}, {}, Unmeasured::kNone},
+        {"by a name without extension", "src\\port\\Makefile", {"src\\*\\Makefile"}, {}, Unmeasured::kNone},
+        {"by a folder's type", "doc\\x.txt", {"doc\\*.txt"}, {}, Unmeasured::kNone},
+        {"a folder pattern names no type", "src\\CMakeLists.txt", {"src\\*"}, {}, Unmeasured::kNotCode},
+        {"every file names no type", "README.md", {"*"}, {}, Unmeasured::kNotCode},
+        {"any extension names no type", "README.md", {"*.*"}, {}, Unmeasured::kNotCode},
+        {"a wildcard in the extension", "x.cmake", {"*.c*"}, {}, Unmeasured::kNotCode},
+        {"a code file a folder pattern takes", "src\\a.cpp", {"src\\*"}, {}, Unmeasured::kNone},
+        {"matching no pattern", "lib\\a.cpp", {"src\\*"}, {}, Unmeasured::kByPattern},
+        {"excluded code", "gen\\a.cpp", {}, {"gen\\*"}, Unmeasured::kByPattern},
+        {"excluded though named", "README.md", {"*.md"}, {"README.*"}, Unmeasured::kByPattern},
+        // The second byte of 表 is 0x5C: no separator, so the pattern ends in a fixed extension.
+        {"an extension of a code page 932 character", "x.\x95\x5C", {"*.\x95\x5C"}, {}, Unmeasured::kNone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(UnmeasuredReason(row.path, row.include, row.exclude), row.reason);
+    }
+}

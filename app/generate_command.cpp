@@ -63,6 +63,7 @@ void CHitmapperDlg::OnGenerateBreakpoints() {
     request.exclude = more.exclude;
     request.options.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
     request.follow = more.follow;
+    request.trace = more.trace;
     const bool builtIn = request.mode == ComparisonMode::kBuiltIn;
     SetItemText(IDC_MAIN_RESULT, "");
 

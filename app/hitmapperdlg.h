@@ -66,8 +66,9 @@ class CHitmapperDlg : public platform::Dialog {
     MoreSettings GatherMoreSettings();
     void SplitString(std::string text, std::vector<std::string>& list, std::string delimiter);
 
-    // Writes the run's breakpoints to the file that edit 1023 names at that moment.
-    void WriteBreakpointXML(std::vector<BreakpointXMLData> list);
+    // Writes the run's breakpoints to the file that edit 1023 names at that moment; a trace run's
+    // file records the run (traceRun) that wrote it.
+    void WriteBreakpointXML(std::vector<BreakpointXMLData> list, const std::string& traceRun = std::string());
 
     HICON m_hIcon;
     // The breakpoints of the last written run, in file order.
@@ -91,8 +92,10 @@ class CHitmapperDlg : public platform::Dialog {
     std::string m_ComparerPath;
     // How long after an abort the status window waits before it offers to stop the comparer now.
     unsigned m_StopOfferMilliseconds = 3000;
-    // The file the last run wrote: the breakpoint file of the hit report.
+    // The file the last run wrote: the breakpoint file of the hit report; and the run, when it was a
+    // trace run: the one the report measures.
     std::string m_LastOutputFile;
+    std::string m_LastTraceRun;
     // A hit report being made, on a thread of its own (app/report_command.cpp), and the number of
     // the last one.
     struct ReportJob;

@@ -28,7 +28,8 @@ struct CHitmapperDlg::ReportJob {
             problem = MakeReportFromFiles(this->files, report, ioError, &stop);
             if (problem.empty()) {
                 try {
-                    platform::WriteFileReplacing(this->page, ReportPage(report, this->files.slnFolder));
+                    std::string text = ReportPage(report, this->files.slnFolder, &stop);
+                    if (!stop) platform::WriteFileReplacing(this->page, text);
                 } catch (const std::exception& error) {
                     problem = platform::ErrorText(error);
                 }
@@ -79,8 +80,12 @@ void CHitmapperDlg::OnMakeReport() {
         platform::ShowError(Handle(), error);
         return;
     }
+    // The run this dialog wrote last is the one measured; the files to measure are the run's own.
+    std::string runId = m_LastOutputFile.empty() ? std::string() : m_LastTraceRun;
+    MoreSettings more = GatherMoreSettings();
+    ReportFiles files{breakpoints, logs, sln, runId, more.filterFiles ? more.files : std::string(), more.exclude};
     try {
-        m_Report.reset(new ReportJob(Handle(), ++m_ReportNumber, ReportFiles{breakpoints, logs, sln}, page));
+        m_Report.reset(new ReportJob(Handle(), ++m_ReportNumber, std::move(files), page));
     } catch (const std::system_error&) {
         platform::ShowMessage(Handle(), kThreadNotStartedForReport);
         return;

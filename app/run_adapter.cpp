@@ -293,7 +293,9 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
     std::int32_t movedBreakpoints = 0;
     bool hadInputs = false;
     InputCounts inputs;
+    std::string traceRun;
     if (writeOutput && m_Run) {
+        traceRun = m_Run->breakpoints.TraceRun();
         m_OutputBreakpoints = m_Run->breakpoints.TakeBreakpoints();
         // The run's own counts, as the command line gives them: breakpoints written as they were
         // are not counted as moved.
@@ -308,8 +310,9 @@ void CHitmapperDlg::FinishRun(bool writeOutput) {
     std::exception_ptr failure;
     if (writeOutput) {
         try {
-            WriteBreakpointXML(m_OutputBreakpoints);
+            WriteBreakpointXML(m_OutputBreakpoints, traceRun);
             m_LastOutputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
+            m_LastTraceRun = traceRun;
             char result[4096];
             if (hadInputs) {
                 std::snprintf(result, sizeof result, kResultWithInputsFormat, newBreakpoints, movedBreakpoints,

@@ -582,6 +582,24 @@ TEST_F(RunTest, TheReportButtonMakesThePageOfTheLastRunAndOpensIt) {
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
     EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+
+    // The run the dialog wrote last is measured, whatever run the file now says wrote it.
+    BreakpointXMLData other = records[1];
+    MakeTracepoint(other, TracepointMessage("0badf00d", 3));
+    records.push_back(other);
+    WriteBreakpointXML(PathOf("out.xml"), records, "0badf00d");
+    opened.clear();
+    platform::AnswerOpenDocument([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    Dialog().SetItemText(IDC_MAIN_RESULT, "");
+    makeReport();
+    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }));
+    platform::AnswerOpenDocument(nullptr);
+    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Dialog().ItemText(IDC_MAIN_RESULT),
+              "到達 1／2 行（50.0%）のレポートを書き込みました：" + PathOf("report.html"));
 }
 
 // A comparer start that the system refuses for a passing reason is tried again, in the dialog's run

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "breakpoints/tracepoint.h"
+
 namespace {
 
 // A leaf element at the given depth, written from the element's name.
@@ -143,7 +145,7 @@ void WriteElement(std::string& out, std::string_view startTag, std::string_view 
 }
 
 void FormatBreakpointXMLPieces(const std::vector<BreakpointXMLData>& list,
-                               const std::function<void(std::string_view)>& write) {
+                               const std::function<void(std::string_view)>& write, std::string_view traceRun) {
     constexpr std::size_t kPiece = 1 << 20;
     std::string out;
     out.reserve(kPiece + 4096);
@@ -161,12 +163,14 @@ void FormatBreakpointXMLPieces(const std::vector<BreakpointXMLData>& list,
     }
     WriteText(out, "\t</Breakpoints>\n");
     WriteText(out, "</BreakpointCollection>\n");
+    if (!traceRun.empty()) WriteText(out, WritingRunRecord(traceRun));
     write(out);
 }
 
-std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list) {
+std::string FormatBreakpointXML(const std::vector<BreakpointXMLData>& list, std::string_view traceRun) {
     std::string document;
     document.reserve(256 + list.size() * 1600);
-    FormatBreakpointXMLPieces(list, [&](std::string_view piece) { document.append(piece); });
+    FormatBreakpointXMLPieces(
+        list, [&](std::string_view piece) { document.append(piece); }, traceRun);
     return document;
 }

@@ -199,3 +199,29 @@ std::optional<std::string> TracepointTextOf(const BreakpointXMLData& record) {
     }
     return std::nullopt;
 }
+
+namespace {
+
+// The parts of WritingRunRecord around the run.
+constexpr std::string_view kRecordStart = "<!-- Hitmapper run ";
+constexpr std::string_view kRecordEnd = " -->";
+
+bool IsXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+std::optional<std::string> WritingRunOf(std::string_view fileEnd) {
+    while (!fileEnd.empty() && IsXmlSpace(fileEnd.back())) fileEnd.remove_suffix(1);
+    const std::size_t length = kRecordStart.size() + kRunIdLength + kRecordEnd.size();
+    if (fileEnd.size() < length) return std::nullopt;
+    std::string_view record = fileEnd.substr(fileEnd.size() - length);
+    if (record.substr(0, kRecordStart.size()) != kRecordStart ||
+        record.substr(length - kRecordEnd.size()) != kRecordEnd) {
+        return std::nullopt;
+    }
+    std::string_view runId = record.substr(kRecordStart.size(), kRunIdLength);
+    if (!IsRunId(runId)) return std::nullopt;
+    return std::string(runId);
+}

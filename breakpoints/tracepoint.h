@@ -62,4 +62,19 @@ void MakeTracepoint(BreakpointXMLData& record, std::string_view message);
 // it has none.
 std::optional<std::string> TracepointTextOf(const BreakpointXMLData& record);
 
+// The line a trace run's file ends with, after its root element, naming the run that wrote it:
+// "<!-- Hitmapper run 1f3a9c02 -->" and a line feed. An XML comment, which the debugger's import
+// passes over (docs/breakpoint-file.md, Tracepoints).
+inline std::string WritingRunRecord(std::string_view runId) {
+    return "<!-- Hitmapper run " + std::string(runId) + " -->\n";
+}
+
+// How many of a file's last bytes hold its record, at most.
+constexpr std::size_t kWritingRunRecordTail = 64;
+
+// The run a file's last bytes name as the one that wrote it: the record, followed by nothing but
+// white space up to the end of the file. Nothing when the file ends otherwise (a file of an earlier
+// version, one an editor changed, one written without trace mode).
+std::optional<std::string> WritingRunOf(std::string_view fileEnd);
+
 #endif  // HITMAPPER_BREAKPOINTS_TRACEPOINT_H_

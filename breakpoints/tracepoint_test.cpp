@@ -293,4 +293,49 @@ TEST(NewRunId, DiffersBetweenProcessesStartedTogether) {
 }
 #endif
 
+// A trace run's file ends with the record of its run, after the root: readers of the records pass
+// over it, and the run is found again from the file's last bytes only.
+TEST(WritingRunRecord, EndsTheFileAfterItsRootAndIsFoundThereOnly) {
+    BreakpointXMLData record;
+    record.TextPosition.FileName = ".\\a.cpp";
+    MakeTracepoint(record, TracepointMessage("0badf00d", 1));
+    const std::vector<BreakpointXMLData> list = {record};
+    const std::string plain = FormatBreakpointXML(list);
+    const std::string traced = FormatBreakpointXML(list, "1f3a9c02");
+    EXPECT_EQ(traced, plain + "<!-- Hitmapper run 1f3a9c02 -->\n");
+    // Both readers give the same records as without the record.
+    std::vector<BreakpointXMLData> read;
+    ASSERT_TRUE(ParseBreakpointXML(traced, read));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(TracepointTextOf(read[0]), TracepointMessage("0badf00d", 1));
+    std::vector<BreakpointXMLData> streamed;
+    BreakpointXMLStream stream(streamed);
+    ASSERT_TRUE(stream.Feed(traced));
+    ASSERT_TRUE(stream.Finish());
+    EXPECT_EQ(streamed.size(), 1u);
+
+    struct Row {
+        const char* name;
+        std::string end;
+        std::optional<std::string> run;
+    } rows[] = {
+        {"as written", traced, "1f3a9c02"},
+        {"line ends changed by an editor", plain + "<!-- Hitmapper run 1f3a9c02 -->\r\n\r\n", "1f3a9c02"},
+        {"no record", plain, std::nullopt},
+        {"the record followed by more", traced + "<!-- x -->\n", std::nullopt},
+        {"the record inside the root", "<!-- Hitmapper run 1f3a9c02 -->\n" + plain, std::nullopt},
+        {"upper-case digits", plain + "<!-- Hitmapper run 1F3A9C02 -->\n", std::nullopt},
+        {"a run of seven digits", plain + "<!-- Hitmapper run 1f3a9c0 -->\n", std::nullopt},
+        {"another comment", plain + "<!-- Hitmapper ran 1f3a9c02 -->\n", std::nullopt},
+        {"the record alone", "<!-- Hitmapper run 1f3a9c02 -->", "1f3a9c02"},
+        {"nothing", "", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string_view end = row.end;
+        if (end.size() > kWritingRunRecordTail) end = end.substr(end.size() - kWritingRunRecordTail);
+        EXPECT_EQ(WritingRunOf(end), row.run);
+    }
+}
+
 }  // namespace

@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "analysis/source_tree_pairing.h"
@@ -49,8 +52,8 @@ class CommandLineTest : public testing_support::TempFolderTest {
 
     // The usual run with more arguments.
     std::vector<std::string> Usual(std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments = {"--before", PathOf("old"), "--after", PathOf("new"), "--output",
-                                              PathOf("out.xml")};
+        std::vector<std::string> arguments = {"--before",    PathOf("old"), "--after",
+                                              PathOf("new"), "--output",    PathOf("out.xml")};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
@@ -90,8 +93,8 @@ TEST_F(CommandLineTest, AWrittenRunEndsWithItsSummary) {
         // Not a console: plain progress lines, the last one with every pair.
         EXPECT_EQ(lines.front().rfind("1/3 pairs, ", 0), 0u) << lines.front();
         EXPECT_EQ(lines[lines.size() - 2].rfind("3/3 pairs, ", 0), 0u) << result.err;
-        std::string summary =
-            "HitmapperCmd: 3 pairs, 2 differing, 3 breakpoints (3 new, 0 moved) written to " + PathOf("out.xml") + " in ";
+        std::string summary = "HitmapperCmd: 3 pairs, 2 differing, 3 breakpoints (3 new, 0 moved) written to " +
+                              PathOf("out.xml") + " in ";
         EXPECT_EQ(lines.back().rfind(summary, 0), 0u) << lines.back();
         EXPECT_EQ(lines.back().substr(lines.back().size() - 2), " s");
         std::string written = ReadAll("out.xml");
@@ -151,13 +154,19 @@ TEST_F(CommandLineTest, RefusalsAndFailuresHaveTheirExitCodesAndOneLine) {
     } rows[] = {
         {"bad argument", Usual({"--jobs", "0"}), 1, "--jobs"},
         {"missing argument", {"--before", PathOf("old")}, 1, "--after is required"},
-        {"before folder", {"--before", PathOf("none"), "--after", PathOf("new"), "--output", PathOf("o.xml")}, 1,
+        {"before folder",
+         {"--before", PathOf("none"), "--after", PathOf("new"), "--output", PathOf("o.xml")},
+         1,
          kBeforeFolderInvalid},
-        {"after folder", {"--before", PathOf("old"), "--after", PathOf("file.txt"), "--output", PathOf("o.xml")}, 1,
+        {"after folder",
+         {"--before", PathOf("old"), "--after", PathOf("file.txt"), "--output", PathOf("o.xml")},
+         1,
          kAfterFolderInvalid},
         {"input file missing", Usual({"--input", PathOf("none.xml")}), 1, kInputFileInvalid},
         {"input file not a breakpoint file", Usual({"--input", PathOf("not-breakpoints.xml")}), 1, kInputFileInvalid},
-        {"output file empty", {"--before", PathOf("old"), "--after", PathOf("new"), "--output", ""}, 1,
+        {"output file empty",
+         {"--before", PathOf("old"), "--after", PathOf("new"), "--output", ""},
+         1,
          kOutputFileMissing},
         {"solution folder", Usual({"--sln", PathOf("none")}), 1, kSlnFolderInvalid},
         {"solution folder not above the after folder", Usual({"--sln", PathOf("old")}), 1, kSlnFolderMismatch},
@@ -305,7 +314,8 @@ TEST_F(StandInCommandTest, CtrlCStopsTheRunWithoutAnOutputEvenInTheMiddleOfAComp
          {"--before", PathOf("old"), "--after", PathOf("new"), "--comparer", "external", "--jobs", "1"},
          "gate",
          1},
-        {"the comparer program, twice", {"--before", PathOf("old"), "--after", PathOf("new"), "--comparer", "external"},
+        {"the comparer program, twice",
+         {"--before", PathOf("old"), "--after", PathOf("new"), "--comparer", "external"},
          "hang",
          2},
     };
@@ -350,8 +360,7 @@ TEST_F(StandInCommandTest, AComparerThatStaysAfterItsCompletionDoesNotHoldTheRun
     SetEnvironmentVariableA("HITMAPPER_STAND_IN", "linger");
     // Six comparers that each stay a minute, one at a time: holding each for seconds would not end in time.
     testing_support::ProgramResult result = testing_support::RunProgram(
-        PathOf("bin\\HitmapperCmd.exe"),
-        CommandLine(Usual({"--comparer", "external", "--jobs", "1"})), 20000);
+        PathOf("bin\\HitmapperCmd.exe"), CommandLine(Usual({"--comparer", "external", "--jobs", "1"})), 20000);
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     EXPECT_TRUE(NoneLeft());
@@ -385,7 +394,7 @@ TEST_F(StandInCommandTest, AnOutputFileThatCannotBeWrittenIsRefusedBeforeAnyComp
     SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", PathOf("command.txt").c_str());
     testing_support::ProgramResult result = testing_support::RunProgram(
         PathOf("bin\\HitmapperCmd.exe"), CommandLine({"--before", PathOf("old"), "--after", PathOf("new"), "--output",
-                                                     PathOf("missing\\out.xml"), "--comparer", "external"}));
+                                                      PathOf("missing\\out.xml"), "--comparer", "external"}));
     SetEnvironmentVariableA("HITMAPPER_STAND_IN_RECORD", nullptr);
     EXPECT_EQ(result.exitCode, 2u);
     std::vector<std::string> lines = ErrLines(result.err);
@@ -428,10 +437,9 @@ TEST_F(CommandLineTest, ATraceRunAndItsReportShowEveryChangedLinesHits) {
                        "\r\nThe thread 0x3080 has exited with code 0 (0x0).\r\nException thrown: 0x1 in x.exe\r\n" + b +
                        "\r\nHitmapper 0badf00d#1\r\n" + d.substr(0, d.size() - 1);
     WriteBytes("pane.txt", pane);
-    testing_support::ProgramResult result =
-        Run({"report", "--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--sln", PathOf("new"),
-             "--json", PathOf("r.json"), "--markdown", PathOf("r.md"), "--html", PathOf("r.html"), "--cobertura",
-             PathOf("r.xml")});
+    testing_support::ProgramResult result = Run(
+        {"report", "--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--sln", PathOf("new"), "--json",
+         PathOf("r.json"), "--markdown", PathOf("r.md"), "--html", PathOf("r.html"), "--cobertura", PathOf("r.xml")});
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     std::string json = ReadAll("r.json");
     EXPECT_NE(json.find("\"totals\": {\"lines\": 3, \"hit\": 2, \"notHit\": 1, \"percent\": 66.6}"), std::string::npos)
@@ -466,17 +474,23 @@ TEST_F(CommandLineTest, AReportRefusesWhatItCannotUseAndWritesNothing) {
         unsigned long exitCode;
         std::string says;
     } rows[] = {
-        {"a file without tracepoints", {"--breakpoints", PathOf("plain.xml"), "--log", PathOf("pane.txt")}, 1,
+        {"a file without tracepoints",
+         {"--breakpoints", PathOf("plain.xml"), "--log", PathOf("pane.txt")},
+         1,
          "--trace で書き込まれたファイルではありません"},
         {"no log", {"--breakpoints", PathOf("out.xml")}, 1, "--log"},
-        {"a log that cannot be read", {"--breakpoints", PathOf("out.xml"), "--log", PathOf("none.txt")}, 2,
+        {"a log that cannot be read",
+         {"--breakpoints", PathOf("out.xml"), "--log", PathOf("none.txt")},
+         2,
          PathOf("none.txt")},
         {"a document in a folder that does not exist",
          {"--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--missing", PathOf("no\\r.md")},
          2,
          PathOf("no\\r.md")},
-        {"a bad percentage", {"--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--fail-under", "x"},
-         1, "--fail-under"},
+        {"a bad percentage",
+         {"--breakpoints", PathOf("out.xml"), "--log", PathOf("pane.txt"), "--fail-under", "x"},
+         1,
+         "--fail-under"},
     };
     rows[3].arguments[4] = "--markdown";
     for (const Row& row : rows) {
@@ -565,7 +579,8 @@ TEST_F(CommandLineTest, TheSummaryCountsTheInputBreakpoints) {
 TEST_F(CommandLineTest, WithFollowBreakpointsFollowRenamedFilesAndEveryFormOfTheirNames) {
     auto lines = [](int from, int count) {
         std::string text;
-        for (int i = from; i < from + count; ++i) text += "int line" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        for (int i = from; i < from + count; ++i)
+            text += "int line" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
         return text;
     };
     // A pure move across folders with Japanese names (表 and ソ end in 0x5C); a rename with three
@@ -638,4 +653,145 @@ TEST_F(CommandLineTest, WithFollowBreakpointsFollowRenamedFilesAndEveryFormOfThe
     EXPECT_NE(result.err.find("input breakpoints: 6 moved, 0 kept unchanged, 0 on deleted lines, 0 dropped"),
               std::string::npos)
         << result.err;
+}
+
+// The review's case from the command line: the second trace run takes the first one's file as its
+// input and changes a line the first run measured again. By the places of the tracepoints alone the
+// first run would be measured; the second file records the run that wrote it. --run names another.
+TEST_F(CommandLineTest, AReportMeasuresTheRunThatWroteTheFileAndNamesTheOthers) {
+    WriteBytes("newer\\a.cpp", "a\nBB\nc\nd\n");
+    WriteBytes("newer\\same.cpp", "s\n");
+    WriteBytes("newer\\added.cpp", "x\n");
+    testing_support::ProgramResult first = Run(Usual({"--trace"}));
+    ASSERT_EQ(first.exitCode, 0u) << first.err;
+    testing_support::ProgramResult second = Run({"--before", PathOf("new"), "--after", PathOf("newer"), "--input",
+                                                 PathOf("out.xml"), "--output", PathOf("out2.xml"), "--trace"});
+    ASSERT_EQ(second.exitCode, 0u) << second.err;
+    auto runOf = [](const std::string& err) {
+        const std::string says = "tracepoints of run ";
+        std::size_t at = err.find(says);
+        return at == std::string::npos ? std::string() : err.substr(at + says.size(), 8);
+    };
+    const std::string run1 = runOf(first.err), run2 = runOf(second.err);
+    ASSERT_EQ(run1.size(), 8u);
+    ASSERT_EQ(run2.size(), 8u);
+    // The second file: run 2's tracepoint first, run 1's two carried over at their numbers.
+    std::map<std::string, std::string> messages = MessagesOf(PathOf("out2.xml"));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[".\\a.cpp:1"], TracepointMessage(run2, 1));
+    EXPECT_EQ(messages[".\\a.cpp:3"], TracepointMessage(run1, 2));
+    WriteBytes("pane.txt", TracepointMessage(run2, 1) + "\r\n" + TracepointMessage(run1, 2) + "\r\n");
+
+    testing_support::ProgramResult report = Run({"report", "--breakpoints", PathOf("out2.xml"), "--log",
+                                                 PathOf("pane.txt"), "--sln", PathOf("newer"), "--fail-under", "100"});
+    EXPECT_EQ(report.exitCode, 0u) << report.err << report.out;
+    EXPECT_NE(report.out.find("Run " + run2 + ": 1 of 1 changed lines reached (100.0%)"), std::string::npos)
+        << report.out;
+    EXPECT_NE(report.out.find("Tracepoints of other runs in the breakpoint file, not measured: " + run1 + " (2)."),
+              std::string::npos)
+        << report.out;
+    testing_support::ProgramResult named = Run({"report", "--breakpoints", PathOf("out2.xml"), "--log",
+                                                PathOf("pane.txt"), "--sln", PathOf("newer"), "--run", run1});
+    EXPECT_EQ(named.exitCode, 0u) << named.err;
+    EXPECT_NE(named.out.find("Run " + run1 + ": 1 of 2 changed lines reached"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("not measured: " + run2 + " (1)."), std::string::npos) << named.out;
+    testing_support::ProgramResult bad =
+        Run({"report", "--breakpoints", PathOf("out2.xml"), "--log", PathOf("pane.txt"), "--run", "XYZ"});
+    EXPECT_EQ(bad.exitCode, 1u) << bad.err;
+}
+
+// A breakpoint file may name any file; the report reads only those below the solution folder and
+// names the others, and a file that is not code is left out of the share unless --files names it.
+TEST_F(CommandLineTest, AReportReadsNoSourceOutsideTheSolutionFolder) {
+    WriteBytes("secret.cpp", "TOPSECRET\n");
+    WriteBytes("new\\CMakeLists.txt", "project(x)\n");
+    const char* const run = "1f3a9c02";
+    const std::string names[] = {".\\a.cpp",
+                                 "..\\secret.cpp",
+                                 PathOf("secret.cpp"),
+                                 "\\\\host\\share\\x.cpp",
+                                 "\\\\.\\" + PathOf("secret.cpp"),
+                                 ".\\CMakeLists.txt"};
+    std::vector<BreakpointXMLData> records;
+    std::string pane;
+    for (const std::string& name : names) {
+        BreakpointXMLData record;
+        record.TextPosition.FileName = name;
+        record.TextPosition.startLine = record.TextPosition.EndLine = "0";
+        MakeTracepoint(record, TracepointMessage(run, static_cast<std::uint32_t>(records.size() + 1)));
+        records.push_back(record);
+        pane += TracepointMessage(run, static_cast<std::uint32_t>(records.size())) + "\r\n";
+    }
+    WriteBreakpointXML(PathOf("crafted.xml"), records, run);
+    WriteBytes("pane.txt", pane);
+    testing_support::ProgramResult result =
+        Run({"report", "--breakpoints", PathOf("crafted.xml"), "--log", PathOf("pane.txt"), "--sln", PathOf("new"),
+             "--html", PathOf("r.html")});
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    std::string page = ReadAll("r.html");
+    EXPECT_EQ(page.find("TOPSECRET"), std::string::npos);
+    EXPECT_NE(page.find("<td class=\"src\">a</td>"), std::string::npos);  // a.cpp's first line, read below the folder
+    std::string outside = PathOf("secret.cpp");
+    std::replace(outside.begin(), outside.end(), '\\', '/');
+    // In the files' order: worst first, then by path.
+    EXPECT_NE(result.out.find("Sources outside the solution folder, not read: ../secret.cpp, //./" + outside +
+                              ", //host/share/x.cpp, " + outside + ".\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("no language known as code (a --files pattern that names them measures them): "
+                              "CMakeLists.txt (1 line)."),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find(": 5 of 5 changed lines reached"), std::string::npos) << result.out;
+    testing_support::ProgramResult named =
+        Run({"report", "--breakpoints", PathOf("crafted.xml"), "--log", PathOf("pane.txt"), "--sln", PathOf("new"),
+             "--files", "*.cpp;CMakeLists.txt", "--exclude", "..\\*"});
+    EXPECT_EQ(named.exitCode, 0u) << named.err;
+    EXPECT_NE(named.out.find(": 5 of 5 changed lines reached"), std::string::npos) << named.out;
+    EXPECT_NE(named.out.find("left out by --files or --exclude: ../secret.cpp (1 line)."), std::string::npos)
+        << named.out;
+}
+
+// Ctrl+C stops a report as it stops a run: within a moment, in the middle of an endless log, with
+// nothing written and exit code 2.
+TEST_F(StandInCommandTest, CtrlCStopsAReportWhileItReadsALogAndWritesNothing) {
+    ASSERT_EQ(Run(Usual({"--trace"})).exitCode, 0u);
+    const std::string line = MessagesOf(PathOf("out.xml")).begin()->second + "\r\n";
+    const std::string pipeName = "\\\\.\\pipe\\hitmapper-report-" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1 << 16,
+                                   1 << 16, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    // The log never ends: its writer goes on until the reader has gone.
+    std::atomic<std::uint64_t> written{0};
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+        std::string piece;
+        while (piece.size() < (1 << 16)) piece += line;
+        DWORD put = 0;
+        while (!done && WriteFile(pipe, piece.data(), static_cast<DWORD>(piece.size()), &put, nullptr)) written += put;
+    });
+    auto program = Start({"report", "--breakpoints", PathOf("out.xml"), "--log", pipeName, "--json", PathOf("r.json"),
+                          "--html", PathOf("r.html")});
+    ASSERT_TRUE(program->Started());
+    // Interrupted once the reading is well under way.
+    bool reading = testing_support::PumpUntil([&] { return written > (8u << 20); }, 60000);
+    if (reading) EXPECT_TRUE(program->Interrupt());
+    testing_support::ProgramResult result = program->Wait(10000);
+    done = true;
+    // A writer still waiting for its reader is let go by a reader of our own.
+    HANDLE client = CreateFileA(pipeName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+    DisconnectNamedPipe(pipe);
+    writer.join();
+    CloseHandle(pipe);
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    std::vector<std::string> lines = ErrLines(result.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "HitmapperCmd: stopped before the report was made; nothing was written");
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_FALSE(testing_support::FileExists(PathOf("r.json")));
+    EXPECT_FALSE(testing_support::FileExists(PathOf("r.html")));
 }

@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "breakpoints/tracepoint.h"
+
 const char kUsage[] =
     "usage: HitmapperCmd.exe --before DIR --after DIR --output FILE [--sln DIR] [--input FILE] [--label TEXT]\n"
     "  [--whitespace compare|ignore-changes|ignore-all] [--ignore-case] [--ignore-blank-lines] [--ignore-eol]\n"
@@ -15,7 +17,8 @@ const char kUsage[] =
     "  [--code-lines-only] [--one-per-block] [--files PATTERNS] [--exclude PATTERNS] [--ignore-code-page]\n"
     "  [--trace] [--follow]\n"
     "       HitmapperCmd.exe report --breakpoints FILE --log FILE [--log FILE ...] [--sln DIR] [--html FILE]\n"
-    "  [--json FILE] [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT]\n"
+    "  [--json FILE] [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT] [--run ID]\n"
+    "  [--files PATTERNS] [--exclude PATTERNS]\n"
     "       HitmapperCmd.exe --help | --version\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
@@ -37,7 +40,8 @@ const char kUsage[] =
     "  --exclude PATTERNS  leave out the files that match one of these\n"
     "  --ignore-code-page  code page 932, UTF-8 and UTF-16 (with a byte-order mark) compare as one text\n"
     "  --trace           the new breakpoints become tracepoints that print \"Hitmapper <run>#<n>\" to the\n"
-    "                    debugger's Output window and go on, for the report below\n"
+    "                    debugger's Output window and go on, for the report below; only in files of a\n"
+    "                    language known as code, unless a --files pattern names the others (\"*.md\")\n"
     "  --follow          the input breakpoints follow their code: file names in any form (absolute,\n"
     "                    other letter case, / or \\, ..), renamed and moved files, lines that are gone\n"
     "                    kept disabled where they stood; those of files outside the trees kept as they are\n"
@@ -47,9 +51,13 @@ const char kUsage[] =
     "Debug pane saved from the debugger (File > Save Output As).\n"
     "  --breakpoints FILE  the breakpoint file a --trace run wrote\n"
     "  --log FILE        a saved Debug pane (UTF-8, UTF-16 or code page 932); may be given again\n"
-    "  --sln DIR         the solution folder, where the sources are (default: the working folder)\n"
+    "  --sln DIR         the solution folder, where the sources are (default: the working folder);\n"
+    "                    no file outside it is read\n"
     "  --html FILE, --json FILE, --cobertura FILE, --markdown FILE   the reports to write\n"
     "  --fail-under PERCENT  exit code 3 when a smaller share of the changed lines was reached\n"
+    "  --run ID          the run to measure (default: the run that wrote the file)\n"
+    "  --files PATTERNS, --exclude PATTERNS  the files to measure, as in a run: files of a language\n"
+    "                    known as code, and others that a --files pattern names\n"
     "Exit codes: 0 written; 1 bad arguments or not a --trace file; 2 a file that cannot be read or\n"
     "written; 3 below --fail-under. The summary goes to standard output.\n";
 
@@ -200,6 +208,9 @@ ArgumentsResult ParseReportArguments(const std::vector<std::string>& arguments, 
     AddText(app, "--json", request.json);
     AddText(app, "--cobertura", request.cobertura);
     AddText(app, "--markdown", request.markdown);
+    AddText(app, "--run", request.runId);
+    AddText(app, "--files", request.files);
+    AddText(app, "--exclude", request.exclude);
     std::string failUnder;
     CLI::Option* failUnderOption = AddText(app, "--fail-under", failUnder);
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -220,6 +231,10 @@ ArgumentsResult ParseReportArguments(const std::vector<std::string>& arguments, 
             return ArgumentsResult::kBad;
         }
         request.failUnder = value;
+    }
+    if (!request.runId.empty() && !IsRunId(request.runId)) {
+        message = "--run takes a run identifier of 8 lower-case hexadecimal digits, not \"" + request.runId + "\"";
+        return ArgumentsResult::kBad;
     }
     return ArgumentsResult::kRun;
 }

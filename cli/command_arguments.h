@@ -33,6 +33,9 @@ struct ReportRequest {
     std::string cobertura;
     std::string markdown;
     std::optional<double> failUnder;  // percent
+    std::string runId;                // the run to measure; empty: the one that wrote the file
+    std::string files;                // ';'-separated patterns of the files to measure and to leave out
+    std::string exclude;
 };
 
 // arguments: the fields after "report".

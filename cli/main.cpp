@@ -193,7 +193,7 @@ int Run(const std::vector<std::string>& arguments) {
         return kExitFailed;
     }
     try {
-        WriteBreakpointXML(request.outputFile, breakpoints.Breakpoints());
+        WriteBreakpointXML(request.outputFile, breakpoints.Breakpoints(), breakpoints.TraceRun());
     } catch (const std::exception& error) {
         PrintError(platform::ErrorText(error));
         return kExitFailed;
@@ -256,13 +256,31 @@ int Report(const std::vector<std::string>& arguments) {
     if (!EndsWithBackslash(sln)) sln += '\\';
     report::Report result;
     bool ioError = false;
-    std::string problem = MakeReportFromFiles({request.breakpointFile, request.logs, sln}, result, ioError);
+    // Ctrl+C stops the report as it stops a run: the reading gives up within a piece of a log, and
+    // nothing is written.
+    const std::atomic<bool>& stop = g_Control.CancelFlag();
+    const char* const stopped = "stopped before the report was made; nothing was written";
+    std::string problem =
+        MakeReportFromFiles({request.breakpointFile, request.logs, sln, request.runId, request.files, request.exclude},
+                            result, ioError, &stop);
+    if (stop) {
+        PrintError(stopped);
+        return kReportFailed;
+    }
     if (!problem.empty()) {
         PrintError(problem);
         return ioError ? kReportFailed : kReportRefused;
     }
+    // The page reads the sources; it is made before any document is written, so that a stop while
+    // it is made leaves every document as it was.
+    std::string page;
+    if (!request.html.empty()) page = ReportPage(result, sln, &stop);
+    if (stop) {
+        PrintError(stopped);
+        return kReportFailed;
+    }
     try {
-        if (!request.html.empty()) platform::WriteFileReplacing(request.html, ReportPage(result, sln));
+        if (!request.html.empty()) platform::WriteFileReplacing(request.html, page);
         if (!request.json.empty()) platform::WriteFileReplacing(request.json, report::FormatJson(result));
         if (!request.cobertura.empty()) {
             std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(

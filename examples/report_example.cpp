@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/breakpoint_synthesis.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         MakeTracepoint(records[i], TracepointMessage(runId, static_cast<std::uint32_t>(i + 1)));
     }
-    WriteFile(output / "trace.xml", FormatBreakpointXML(records));
+    WriteFile(output / "trace.xml", FormatBreakpointXML(records, runId));
 
     // The debugger's Debug pane for the test run: each call prints the tracepoints of the lines it
     // runs. A declaration runs nothing. One line of an earlier run's tracepoint is among them.
@@ -142,9 +143,12 @@ int main(int argc, char** argv) {
 
     // The report, from the written file and the saved pane, as HitmapperCmd report reads them.
     std::vector<BreakpointXMLData> read;
-    ParseBreakpointXML(*ReadFile(output / "trace.xml"), read);
+    const std::string traceFile = *ReadFile(output / "trace.xml");
+    ParseBreakpointXML(traceFile, read);
+    const std::string_view fileEnd =
+        std::string_view(traceFile).substr(traceFile.size() - std::min(traceFile.size(), kWritingRunRecordTail));
     report::Manifest manifest;
-    std::string refusal = report::MakeManifest(read, "", manifest);
+    std::string refusal = report::MakeManifest(read, "", manifest, WritingRunOf(fileEnd).value_or(std::string()));
     if (!refusal.empty()) {
         std::fprintf(stderr, "%s\n", refusal.c_str());
         return 1;

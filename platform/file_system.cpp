@@ -202,6 +202,16 @@ std::string ToUtf8(UINT codePage, std::string_view text) {
 
 }  // namespace
 
+std::string FullPath(const std::string& path) {
+    DWORD length = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return path;
+    std::string full(length, '\0');
+    length = GetFullPathNameA(path.c_str(), length, full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    return full;
+}
+
 std::string AnsiToUtf8(const std::string& ansi) {
     return ToUtf8(CP_ACP, ansi);
 }

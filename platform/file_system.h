@@ -67,6 +67,10 @@ std::string UserDataFolder();
 // written, else in UserDataFolder().
 std::string ProgramFilePath(const std::string& name);
 
+// The path made absolute against the working folder, as the system reads it ('.' and '..' applied);
+// the path as it is when the system cannot.
+std::string FullPath(const std::string& path);
+
 // A text of the ANSI code page as UTF-8.
 std::string AnsiToUtf8(const std::string& ansi);
 // Code page 932 bytes as UTF-8, whatever the ANSI code page.

@@ -199,6 +199,33 @@ class Page {
             notes += "<p class=\"unknown\">" + std::string(kUnknownNumbers) + Number(m_Report.unknownMessages) + " " +
                      kMessagesUnit + "</p>\n";
         }
+        if (m_Report.runChoice == RunChoice::kPlaced)
+            notes += "<p class=\"guessed\">" + std::string(kRunGuessed) + "</p>\n";
+        if (!m_Report.otherRuns.empty()) {
+            notes += "<p class=\"other-runs\">" + std::string(kOtherRuns);
+            for (std::size_t i = 0; i < m_Report.otherRuns.size(); ++i) {
+                notes += (i > 0 ? ", <code>" : "<code>") + EscapeHtml(m_Report.otherRuns[i].runId) + "</code> (" +
+                         Number(m_Report.otherRuns[i].tracepoints) + " " + kTracepointsUnit + ")";
+            }
+            notes += "</p>\n";
+        }
+        for (const auto& [reason, caption] : {std::pair{LeftOutReason::kNotCode, kLeftOutFiles},
+                                              std::pair{LeftOutReason::kByPattern, kLeftOutByPattern}}) {
+            std::string files;
+            for (const LeftOutFile& file : m_Report.leftOut) {
+                if (file.reason != reason) continue;
+                files += (files.empty() ? "<code>" : ", <code>") + EscapeHtml(file.displayPath) + "</code> (" +
+                         Number(file.lines) + " " + kLinesUnit + ")";
+            }
+            if (!files.empty()) notes += "<p class=\"left-out\">" + std::string(caption) + files + "</p>\n";
+        }
+        if (!m_Report.notRead.empty()) {
+            notes += "<p class=\"not-read\">" + std::string(kNotReadFiles);
+            for (std::size_t i = 0; i < m_Report.notRead.size(); ++i) {
+                notes += (i > 0 ? ", <code>" : "<code>") + EscapeHtml(m_Report.notRead[i]) + "</code>";
+            }
+            notes += "</p>\n";
+        }
         if (!m_Report.otherCandidates.empty()) {
             notes += "<p class=\"candidates\">" + std::string(kOtherCandidates);
             for (std::size_t i = 0; i < m_Report.otherCandidates.size(); ++i) {

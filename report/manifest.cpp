@@ -26,7 +26,8 @@ std::optional<TracepointMessageParts> OurMessage(const std::string& message) {
 
 }  // namespace
 
-std::string MakeManifest(const std::vector<BreakpointXMLData>& records, std::string_view runId, Manifest& manifest) {
+std::string MakeManifest(const std::vector<BreakpointXMLData>& records, std::string_view runId, Manifest& manifest,
+                         std::string_view writingRun) {
     manifest = Manifest();
     std::vector<RunSeen> runs;
     std::vector<std::optional<std::string>> messages(records.size());
@@ -46,15 +47,27 @@ std::string MakeManifest(const std::vector<BreakpointXMLData>& records, std::str
         if (parts->number == i + 1) ++run->inPlace;
         run->lastIndex = i;
     }
+    const auto find = [&](std::string_view id) {
+        return std::find_if(runs.begin(), runs.end(),
+                            [&](const RunSeen& seen) { return std::string_view(seen.runId) == id; });
+    };
+    // A trace run that changed no line wrote a file that records it but holds none of its tracepoints.
+    if (runId.empty() && !writingRun.empty() && find(writingRun) == runs.end()) {
+        runs.push_back(RunSeen{std::string(writingRun)});
+    }
     if (runs.empty()) return kNotTraceFile;
 
     const RunSeen* own = nullptr;
     if (!runId.empty()) {
-        auto named = std::find_if(runs.begin(), runs.end(),
-                                  [&](const RunSeen& seen) { return std::string_view(seen.runId) == runId; });
+        auto named = find(runId);
         if (named == runs.end()) return std::string(kRunNotInFile) + std::string(runId);
         own = &*named;
+        manifest.choice = RunChoice::kNamed;
+    } else if (!writingRun.empty()) {
+        own = &*find(writingRun);
+        manifest.choice = RunChoice::kWriter;
     } else {
+        manifest.choice = RunChoice::kPlaced;
         for (const RunSeen& run : runs) {
             if (run.inPlace == run.tracepoints && (own == nullptr || run.lastIndex > own->lastIndex)) own = &run;
         }
@@ -64,7 +77,9 @@ std::string MakeManifest(const std::vector<BreakpointXMLData>& records, std::str
     for (const RunSeen& run : runs) {
         if (&run == own) continue;
         manifest.otherRuns.push_back({run.runId, run.tracepoints});
-        if (runId.empty() && run.inPlace == run.tracepoints) manifest.otherCandidates.push_back(run.runId);
+        if (manifest.choice == RunChoice::kPlaced && run.inPlace == run.tracepoints) {
+            manifest.otherCandidates.push_back(run.runId);
+        }
     }
 
     manifest.tracepoints.reserve(own->tracepoints);

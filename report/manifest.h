@@ -28,8 +28,16 @@ struct OtherRun {
     std::uint32_t tracepoints = 0;
 };
 
+// How the run measured was chosen.
+enum class RunChoice {
+    kWriter,  // the file records it as the run that wrote it
+    kNamed,   // the caller named it
+    kPlaced,  // the file records no run: the one whose tracepoints all sit at their numbers
+};
+
 struct Manifest {
     std::string runId;
+    RunChoice choice = RunChoice::kWriter;
     std::vector<Tracepoint> tracepoints;  // in file order, so by number
     // Runs whose tracepoints were carried over from earlier files, in order of first appearance.
     std::vector<OtherRun> otherRuns;
@@ -41,13 +49,16 @@ struct Manifest {
 };
 
 // Takes the run that wrote the file: a record is ours when its TracepointText is exactly a message
-// `Hitmapper <run>#<number>`. The run that wrote the file numbered its tracepoints by their
-// positions, so only a run all of whose tracepoints sit at their numbers' positions can have
-// written it. When more than one can (tracepoints of an earlier run that kept their places), the
-// one with the latest tracepoint in the file is taken: new tracepoints stand before a carried-over
-// one only by shifting it. A non-empty runId names the run instead.
+// `Hitmapper <run>#<number>`. A non-empty runId names the run; otherwise writingRun, the run the
+// file records as the one that wrote it (breakpoints/tracepoint.h, WritingRunOf), is taken, even
+// when it set no tracepoint. A file without that record (an earlier version's) is read as before:
+// the run that wrote the file numbered its tracepoints by their positions, so only a run all of
+// whose tracepoints sit at their numbers' positions can have written it. When more than one can
+// (tracepoints of an earlier run that kept their places), the one with the latest tracepoint in the
+// file is taken: new tracepoints stand before a carried-over one only by shifting it.
 // Returns the text of the problem (a refusal of report/ui_texts.h), or an empty text.
-std::string MakeManifest(const std::vector<BreakpointXMLData>& records, std::string_view runId, Manifest& manifest);
+std::string MakeManifest(const std::vector<BreakpointXMLData>& records, std::string_view runId, Manifest& manifest,
+                         std::string_view writingRun = {});
 
 }  // namespace report
 

@@ -149,6 +149,82 @@ TEST(MakeManifest, TakesTheRunWhoseTracepointsSitAtTheirNumbers) {
     }
 }
 
+// The file's record of the run that wrote it decides, wherever that run's tracepoints stand and
+// whichever other run's tracepoints sit at their numbers; a named run still wins over it.
+TEST(MakeManifest, TakesTheRunTheFileRecordsAsItsWriter) {
+    struct Row {
+        const char* name;
+        std::vector<BreakpointXMLData> records;
+        const char* runId;       // asked for; "" to take the record
+        const char* writingRun;  // the file's record
+        std::string run;
+        RunChoice choice;
+        std::vector<std::uint32_t> numbers;
+        std::vector<std::string> others;  // other runs named, in order of appearance
+    };
+    const Row rows[] = {
+        // A carried-over tracepoint of an earlier run in an untouched file, after the new ones:
+        // by the positions alone the earlier run would be taken.
+        {"an earlier run in place after the writer's tracepoints",
+         {Ours("1f3a9c02", 1), Ours("0badf00d", 2)},
+         "",
+         "1f3a9c02",
+         "1f3a9c02",
+         RunChoice::kWriter,
+         {1},
+         {"0badf00d"}},
+        {"the writer and two earlier runs",
+         {Ours("22222222", 1), Ours("1f3a9c02", 2), Ours("0badf00d", 3)},
+         "",
+         "1f3a9c02",
+         "1f3a9c02",
+         RunChoice::kWriter,
+         {2},
+         {"22222222", "0badf00d"}},
+        // A trace run that changed no line: its file holds only tracepoints of earlier runs.
+        {"a writer without tracepoints",
+         {Ours("0badf00d", 1)},
+         "",
+         "1f3a9c02",
+         "1f3a9c02",
+         RunChoice::kWriter,
+         {},
+         {"0badf00d"}},
+        {"a writer's file without any tracepoint", {}, "", "1f3a9c02", "1f3a9c02", RunChoice::kWriter, {}, {}},
+        {"a named run over the record",
+         {Ours("1f3a9c02", 1), Ours("0badf00d", 2)},
+         "0badf00d",
+         "1f3a9c02",
+         "0badf00d",
+         RunChoice::kNamed,
+         {2},
+         {"1f3a9c02"}},
+        {"no record: the run in place with the latest tracepoint",
+         {Ours("1f3a9c02", 1), Ours("0badf00d", 2)},
+         "",
+         "",
+         "0badf00d",
+         RunChoice::kPlaced,
+         {2},
+         {"1f3a9c02"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Manifest manifest;
+        ASSERT_EQ(MakeManifest(row.records, row.runId, manifest, row.writingRun), "");
+        EXPECT_EQ(manifest.runId, row.run);
+        EXPECT_EQ(manifest.choice, row.choice);
+        EXPECT_EQ(Numbers(manifest), row.numbers);
+        std::vector<std::string> others;
+        for (const OtherRun& other : manifest.otherRuns) others.push_back(other.runId);
+        EXPECT_EQ(others, row.others);
+        // Only a guess by the positions has other candidates.
+        if (row.choice != RunChoice::kPlaced) {
+            EXPECT_TRUE(manifest.otherCandidates.empty());
+        }
+    }
+}
+
 TEST(MakeManifest, AnEndLineBeforeTheStartLineIsTheStartLine) {
     std::vector<BreakpointXMLData> records = {Ours("1f3a9c02", 1, 7), Ours("1f3a9c02", 2, 7)};
     records[0].TextPosition.EndLine = "9";

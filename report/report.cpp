@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace report {
 namespace {
@@ -30,9 +31,11 @@ std::string PercentText(const LineTotals& totals) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock) {
+Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock,
+                  const MeasuredFile& measured) {
     Report report;
     report.runId = manifest.runId;
+    report.runChoice = manifest.choice;
     report.onePerBlock = onePerBlock.value_or(
         std::any_of(manifest.tracepoints.begin(), manifest.tracepoints.end(),
                     [](const Tracepoint& tracepoint) { return tracepoint.endLine > tracepoint.startLine; }));
@@ -44,8 +47,25 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
     std::map<std::string, std::size_t> fileIndex;
     std::vector<std::map<std::int32_t, ReportLine>> fileLines;
     std::vector<bool> named(counts.hits.size(), false);
+    std::map<std::string, std::size_t> leftOutIndex;  // file name: place in report.leftOut
+    std::vector<std::set<std::int64_t>> leftOutLines;
     for (const Tracepoint& tracepoint : manifest.tracepoints) {
         if (tracepoint.number < named.size()) named[tracepoint.number] = true;
+        std::int64_t last = report.onePerBlock
+                                ? std::min<std::int64_t>(tracepoint.endLine, tracepoint.startLine + kLongestBlock - 1)
+                                : tracepoint.startLine;
+        const LeftOutReason reason = measured ? measured(tracepoint.path) : LeftOutReason::kMeasured;
+        if (reason != LeftOutReason::kMeasured) {
+            auto [at, added] = leftOutIndex.emplace(tracepoint.fileName, report.leftOut.size());
+            if (added) {
+                report.leftOut.push_back({DisplayPath(tracepoint.path), 0, reason});
+                leftOutLines.emplace_back();
+            }
+            for (std::int64_t stored = tracepoint.startLine; stored <= last; ++stored) {
+                leftOutLines[at->second].insert(stored);
+            }
+            continue;
+        }
         auto [at, added] = fileIndex.emplace(tracepoint.fileName, report.files.size());
         if (added) {
             FileReport file;
@@ -57,9 +77,6 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
         }
         std::map<std::int32_t, ReportLine>& lines = fileLines[at->second];
         const std::uint64_t count = hitsOf(tracepoint.number);
-        std::int64_t last = report.onePerBlock
-                                ? std::min<std::int64_t>(tracepoint.endLine, tracepoint.startLine + kLongestBlock - 1)
-                                : tracepoint.startLine;
         for (std::int64_t stored = tracepoint.startLine; stored <= last; ++stored) {
             const auto line = static_cast<std::int32_t>(stored + 1);
             const bool own = stored == tracepoint.startLine;
@@ -87,6 +104,8 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
         if (a.totals.NotHit() != b.totals.NotHit()) return a.totals.NotHit() > b.totals.NotHit();
         return a.displayPath < b.displayPath;
     });
+
+    for (std::size_t i = 0; i < report.leftOut.size(); ++i) report.leftOut[i].lines = leftOutLines[i].size();
 
     report.unknownMessages = counts.beyond;
     for (std::size_t number = 1; number < counts.hits.size(); ++number) {

@@ -5,6 +5,7 @@
 #define HITMAPPER_REPORT_REPORT_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +41,23 @@ struct FileReport {
     LineTotals totals;
 };
 
+// Why the lines of a file are not measured.
+enum class LeftOutReason {
+    kMeasured,
+    kNotCode,    // no language known as code: no debugger binds a breakpoint there
+    kByPattern,  // the caller's patterns leave it out
+};
+
+// A file whose tracepoints the share leaves out.
+struct LeftOutFile {
+    std::string displayPath;
+    std::uint64_t lines = 0;  // lines its tracepoints stand for
+    LeftOutReason reason = LeftOutReason::kNotCode;
+};
+
 struct Report {
     std::string runId;
+    RunChoice runChoice = RunChoice::kWriter;
     bool onePerBlock = false;
     std::vector<FileReport> files;  // worst first: lowest share hit, then most lines not hit
     LineTotals totals;
@@ -55,13 +71,23 @@ struct Report {
     std::vector<OtherRun> otherRuns;
     std::vector<std::string> otherCandidates;
     std::uint32_t userTracepoints = 0;
+    // Files of the run's tracepoints that are not measured, in order of their first tracepoint.
+    std::vector<LeftOutFile> leftOut;
+    // Files the page does not read because they lie outside the folders the report may read
+    // (outside the solution folder, another drive, another machine, a device), as display paths.
+    std::vector<std::string> notRead;
 };
+
+// Whether the tracepoints of a file count, given its path decoded (".\src\a.cpp").
+using MeasuredFile = std::function<LeftOutReason(const std::string& path)>;
 
 // A tracepoint stands for its start line; with one breakpoint per changed block (onePerBlock), for
 // each line from its start line to its end line. Unset, onePerBlock is taken to be on when a
 // tracepoint spans more than one line. A line that several tracepoints stand for takes the highest
-// count.
-Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock = std::nullopt);
+// count. Files that measured does not take (every file, when it is empty) are listed in leftOut
+// instead.
+Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock = std::nullopt,
+                  const MeasuredFile& measured = MeasuredFile());
 
 // How many lines are shown around measured lines in a file's source.
 constexpr std::int32_t kContextLines = 3;

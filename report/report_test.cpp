@@ -124,6 +124,37 @@ TEST(MakeReport, OrdersFilesByShareHitThenByLinesNotHit) {
                                                "twothirds.cpp", "all.cpp"}));
 }
 
+// Files the caller does not measure are left out of the share and listed apart with their lines;
+// hits of their tracepoints name a tracepoint of the file and are not "unknown".
+TEST(MakeReport, FilesNotMeasuredAreLeftOutOfTheShareAndListed) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints = {Point(1, ".\\CMakeLists.txt", 0, 0), Point(2, ".\\a.cpp", 3, 3),
+                            Point(3, ".\\CMakeLists.txt", 5, 7), Point(4, ".\\doc\\x.md", 1, 1),
+                            Point(5, ".\\a.cpp", 4, 4)};
+    HitCounts counts;
+    counts.hits = {0, 0, 1, 4, 0, 0};
+    auto measured = [](const std::string& path) {
+        if (path == ".\\a.cpp") return LeftOutReason::kMeasured;
+        return path == ".\\doc\\x.md" ? LeftOutReason::kByPattern : LeftOutReason::kNotCode;
+    };
+    Report report = MakeReport(manifest, counts, true, measured);
+    ASSERT_EQ(report.files.size(), 1u);
+    EXPECT_EQ(Lines(report.files[0]), "4:1 5:0");
+    EXPECT_EQ(report.totals.lines, 2u);
+    EXPECT_EQ(report.totals.hit, 1u);
+    EXPECT_EQ(report.unknownMessages, 0u);
+    ASSERT_EQ(report.leftOut.size(), 2u);
+    EXPECT_EQ(report.leftOut[0].displayPath, "CMakeLists.txt");
+    EXPECT_EQ(report.leftOut[0].lines, 4u);  // line 0 and the block of lines 5 to 7
+    EXPECT_EQ(report.leftOut[0].reason, LeftOutReason::kNotCode);
+    EXPECT_EQ(report.leftOut[1].displayPath, "doc/x.md");
+    EXPECT_EQ(report.leftOut[1].lines, 1u);
+    EXPECT_EQ(report.leftOut[1].reason, LeftOutReason::kByPattern);
+    // Without a filter every file is measured.
+    EXPECT_EQ(MakeReport(manifest, counts, true).totals.lines, 7u);
+}
+
 TEST(PercentText, RoundsDownToATenth) {
     struct Row {
         std::uint64_t hit;

@@ -1,5 +1,7 @@
 #include "report/summary.h"
 
+#include <utility>
+
 namespace report {
 
 std::string FormatSummary(const Report& report) {
@@ -39,9 +41,41 @@ std::string FormatSummary(const Report& report) {
             "Hits naming no tracepoint of the breakpoint file, not counted: " + std::to_string(report.unknownMessages) +
             ".\n";
     }
+    if (report.runChoice == RunChoice::kPlaced) {
+        out +=
+            "The breakpoint file does not record the run that wrote it: measured the run whose tracepoints all "
+            "sit at their numbers.\n";
+    }
+    if (!report.otherRuns.empty()) {
+        out += "Tracepoints of other runs in the breakpoint file, not measured:";
+        for (std::size_t i = 0; i < report.otherRuns.size(); ++i) {
+            out += (i == 0 ? " " : ", ") + report.otherRuns[i].runId + " (" +
+                   std::to_string(report.otherRuns[i].tracepoints) + ")";
+        }
+        out += ".\n";
+    }
     if (!report.otherCandidates.empty()) {
         out += "Other runs whose tracepoints also sit at their numbers (name one to report it instead):";
         for (const std::string& run : report.otherCandidates) out += " " + run;
+        out += ".\n";
+    }
+    const std::pair<LeftOutReason, const char*> leftOut[] = {
+        {LeftOutReason::kNotCode,
+         "Not measured, no language known as code (a --files pattern that names them "
+         "measures them):"},
+        {LeftOutReason::kByPattern, "Not measured, left out by --files or --exclude:"}};
+    for (const auto& [reason, caption] : leftOut) {
+        std::string files;
+        for (const LeftOutFile& file : report.leftOut) {
+            if (file.reason != reason) continue;
+            files += (files.empty() ? " " : ", ") + file.displayPath + " (" + std::to_string(file.lines) +
+                     (file.lines == 1 ? " line)" : " lines)");
+        }
+        if (!files.empty()) out += caption + files + ".\n";
+    }
+    if (!report.notRead.empty()) {
+        out += "Sources outside the solution folder, not read:";
+        for (std::size_t i = 0; i < report.notRead.size(); ++i) out += (i == 0 ? " " : ", ") + report.notRead[i];
         out += ".\n";
     }
     return out;

@@ -13,7 +13,10 @@ TEST(FormatSummary, NamesTheTotalsTheLogsAndWhatWasNotCounted) {
               "Log debug_pane_utf8.txt (UTF-8): 9 hits of the run, 2 lines of other runs. Its last line is cut off; "
               "not counted: Hitmapper 1f3a9c02#1.\n"
               "Lines of other runs, not counted: 0badf00d (2).\n"
-              "Hits naming no tracepoint of the breakpoint file, not counted: 2.\n");
+              "Hits naming no tracepoint of the breakpoint file, not counted: 2.\n"
+              "The breakpoint file does not record the run that wrote it: measured the run whose tracepoints all "
+              "sit at their numbers.\n"
+              "Tracepoints of other runs in the breakpoint file, not measured: 0badf00d (1).\n");
 }
 
 TEST(FormatSummary, NamesTheOtherRunsThatCouldHaveWrittenTheFile) {
@@ -28,6 +31,28 @@ TEST(FormatSummary, NamesTheOtherRunsThatCouldHaveWrittenTheFile) {
               "Log a.log (UTF-16 LE): 0 hits of the run, 7 lines of other runs.\n"
               "Lines of other runs, not counted: 0badf00d (4), more runs (3).\n"
               "Other runs whose tracepoints also sit at their numbers (name one to report it instead): 0badf00d.\n");
+}
+
+// The run measured and every other run of the file are named, with how the run was taken when the
+// file does not record its writer; files left out and sources not read are named with the reason.
+TEST(FormatSummary, NamesTheOtherRunsOfTheFileAndWhatWasLeftOut) {
+    Report report;
+    report.runId = "1f3a9c02";
+    report.runChoice = RunChoice::kPlaced;
+    report.otherRuns = {{"0badf00d", 3}, {"22222222", 1}};
+    report.leftOut = {{"CMakeLists.txt", 495, LeftOutReason::kNotCode},
+                      {"gen/x.cpp", 1, LeftOutReason::kByPattern},
+                      {"README.md", 231, LeftOutReason::kNotCode}};
+    report.notRead = {"C:/Windows/win.ini", "//host/share/a.cpp"};
+    EXPECT_EQ(FormatSummary(report),
+              "Run 1f3a9c02: 0 of 0 changed lines reached (100.0%), 0 not reached, in 0 files.\n"
+              "The breakpoint file does not record the run that wrote it: measured the run whose tracepoints all sit "
+              "at their numbers.\n"
+              "Tracepoints of other runs in the breakpoint file, not measured: 0badf00d (3), 22222222 (1).\n"
+              "Not measured, no language known as code (a --files pattern that names them measures them): "
+              "CMakeLists.txt (495 lines), README.md (231 lines).\n"
+              "Not measured, left out by --files or --exclude: gen/x.cpp (1 line).\n"
+              "Sources outside the solution folder, not read: C:/Windows/win.ini, //host/share/a.cpp.\n");
 }
 
 }  // namespace

@@ -44,6 +44,21 @@ constexpr char kUnknownNumbers[] =
 constexpr char kOtherCandidates[] =
     u8"このファイルを書き込んだ可能性のある別の実行：";  // other runs that may have written this file:
 constexpr char kLogsCaption[] = u8"ログ";                // logs
+// The breakpoint file names no run that wrote it: the run measured is the one whose tracepoints
+// all sit at their numbers.
+constexpr char kRunGuessed[] =
+    u8"このファイルには書き込んだ実行の記録がありません。トレースポイントがすべて番号の位置にある実行を測定しました";
+constexpr char kOtherRuns[] =
+    u8"ファイルにある別の実行のトレースポイント（測定していません）：";  // other runs' tracepoints (not measured):
+constexpr char kTracepointsUnit[] = u8"個";                              // (count of) tracepoints
+// Files left out: no language known as code, so no debugger stops there.
+constexpr char kLeftOutFiles[] =
+    u8"コードとして言語が分からないため測定から外したファイル（--files で指定すると測定します）：";
+constexpr char kLinesUnit[] = u8"行";  // (count of) lines
+// Files left out by the patterns of files to measure and to leave out.
+constexpr char kLeftOutByPattern[] = u8"--files・--exclude で測定から外したファイル：";
+// Sources not read: they lie outside the solution folder.
+constexpr char kNotReadFiles[] = u8"ソリューションフォルダーの外にあるため読まなかったソース：";
 
 }  // namespace report
 

@@ -542,8 +542,10 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
                     slot->comparison.sameBytes ? PairRecord::Outcome::kSameBytes : PairRecord::Outcome::kCompared;
                 record.ranges = std::move(slot->comparison.ranges);
                 record.codeLines = std::move(slot->codeLines);
+                const bool measured = !plan.measuredFilesOnly || record.afterPath.empty() ||
+                                      UnmeasuredReason(record.afterPath, plan.files, plan.exclude) == Unmeasured::kNone;
                 std::vector<DiffInfo> newRanges;
-                if (plan.switches.Any()) {
+                if (plan.switches.Any() && measured) {
                     newRanges =
                         NewBreakpointRanges(record.ranges.after, record.codeLines ? &*record.codeLines : nullptr,
                                             plan.switches.onePerBlock);
@@ -562,7 +564,7 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
                 }
                 record.newBreakpoints = UpdateFileBreakpoints(
                     {record.ranges.before, record.ranges.after, record.afterFile, record.fileName, plan.noneFilePath,
-                     inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() ? &newRanges : nullptr},
+                     inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() || !measured ? &newRanges : nullptr},
                     record.breakpoints, &record.newFlags);
                 if (follow) {
                     MergeFollowed(std::move(slot->followed), record);

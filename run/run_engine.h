@@ -243,6 +243,10 @@ struct RunPlan {
     // renamed (the pairs hold it as one pair), lines moved through the pair's alignment, lines gone
     // kept disabled. Off: they move by the line shifts and those of files not compared are dropped.
     bool follow = false;
+    // Trace mode: new breakpoints only in the files whose changed lines are measured
+    // (UnmeasuredReason, by files and exclude): no debugger binds one in a file that is not code.
+    // The other files are compared, and their input breakpoints move, as always.
+    bool measuredFilesOnly = false;
     // With ignoreCodePage, code lines are found in the text as the comparison saw it: in UTF-8.
     bool ignoreCodePage = false;
     comparer::Cp932ToUtf8 cp932ToUtf8;

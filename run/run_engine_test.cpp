@@ -19,7 +19,11 @@
 #include <thread>
 
 #include "analysis/line_shifts.h"
+#include "breakpoints/breakpoint_xml_reader.h"
+#include "breakpoints/breakpoint_xml_writer.h"
+#include "breakpoints/tracepoint.h"
 #include "comparer/engine/diff.h"
+#include "report/manifest.h"
 #include "run/background_run.h"
 #include "run/run_outputs.h"
 #include "run/ui_texts.h"
@@ -206,8 +210,7 @@ TEST(CompareAndUpdate, AStoppedRunAppliesExactlyThePairsHandedOut) {
     ASSERT_GE(outcome.end.pairsApplied, 101);
     ASSERT_LT(outcome.end.pairsApplied, 400);
     EXPECT_EQ(static_cast<std::size_t>(outcome.end.pairsApplied), fixture.comparer.calls);
-    EXPECT_EQ(Lines(outcome.breakpoints),
-              Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.end.pairsApplied))));
+    EXPECT_EQ(Lines(outcome.breakpoints), Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.end.pairsApplied))));
 }
 
 TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
@@ -372,7 +375,8 @@ TEST(CompareAndUpdate, OneRecordPerPairInPairOrder) {
         // (the changed line and the inserted one), an unchanged one only its two moved ones.
         EXPECT_EQ(record.newBreakpoints, record.Differs() ? 2 : 0);
         EXPECT_EQ(record.movedBreakpoints, leftOut ? 0 : record.Differs() && i % 5 == 1 ? 1 : 2);
-        EXPECT_EQ(record.newBreakpoints + record.movedBreakpoints, static_cast<std::int32_t>(record.breakpoints.size()));
+        EXPECT_EQ(record.newBreakpoints + record.movedBreakpoints,
+                  static_cast<std::int32_t>(record.breakpoints.size()));
     }
     std::sort(recorder.started.begin(), recorder.started.end());
     EXPECT_EQ(recorder.started, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7}));
@@ -544,9 +548,9 @@ TEST(CompareAndUpdate, EveryInputBreakpointIsCountedMovedOrDroppedWithItsReason)
     // f0: line 0 changed (f0's line-0 input gives way), f3 left out by a pattern, f1's after file
     // gone (a before file only).
     fixture.pairs.afterFiles[1] = fixture.none;
-    fixture.inputs = {Input(".\\f0.cpp", 0),   Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 13),
-                      Input(".\\f1.cpp", 2),   Input(".\\f2.cpp", 5),  Input(".\\f3.cpp", 1),
-                      Input(".\\none.cpp", 1), Input("C:\\elsewhere\\f2.cpp", 5)};
+    fixture.inputs = {
+        Input(".\\f0.cpp", 0), Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 13),  Input(".\\f1.cpp", 2),
+        Input(".\\f2.cpp", 5), Input(".\\f3.cpp", 1),  Input(".\\none.cpp", 1), Input("C:\\elsewhere\\f2.cpp", 5)};
     BreakpointXMLData bound = Input(".\\f2.cpp", 5);
     bound.BreakpointType = "BoundBreakpoint";  // no breakpoint of the user's
     fixture.inputs.push_back(bound);
@@ -608,12 +612,12 @@ TEST(CompareAndUpdate, InFollowModeBreakpointsFollowTheirCode) {
     plan.readText = [&](const std::string& path) { return comparer.files.at(path); };
     plan.follow = true;
     plan.inputBreakpoints = {
-        Input(".\\new\\a.cpp", 0),             // "one": moves to line 1
-        Input("c:/S/OLD/a.cpp", 2),            // "three", by an absolute before path in other case
+        Input(".\\new\\a.cpp", 0),                  // "one": moves to line 1
+        Input("c:/S/OLD/a.cpp", 2),                 // "three", by an absolute before path in other case
         Input("C:\\s\\old\\\\.\\x\\..\\a.cpp", 1),  // "two" is gone: kept on line 2, disabled
-        Input("C:\\elsewhere\\lib.cpp", 7),    // in neither tree: kept as it was
-        Input(".\\new\\gone.cpp", 0),          // its file is gone
-        Input("C:\\s\\old\\src\\Old.cpp", 3),  // "w" follows the file to its new name
+        Input("C:\\elsewhere\\lib.cpp", 7),         // in neither tree: kept as it was
+        Input(".\\new\\gone.cpp", 0),               // its file is gone
+        Input("C:\\s\\old\\src\\Old.cpp", 3),       // "w" follows the file to its new name
     };
     RunControl control;
     BreakpointCollector collector;
@@ -788,3 +792,104 @@ TEST(CompareAndUpdate, ComparedPairsHoldNoTextOfTheirFiles) {
     EXPECT_LT(heap.inUse - before, 8 * kTextBytes);
 }
 #endif
+namespace {
+
+// A plan of two or more pairs below C:\s\ (before files below C:\old\), compared one at a time.
+RunPlan TracePlan(const std::vector<std::string>& names) {
+    RunPlan plan;
+    for (const std::string& name : names) {
+        plan.pairs.beforeFiles.push_back("C:\\old\\" + name);
+        plan.pairs.afterFiles.push_back("C:\\s\\" + name);
+    }
+    plan.beforeFolder = "C:\\old\\";
+    plan.afterFolder = plan.slnFolder = "C:\\s\\";
+    plan.noneFilePath = "C:\\bin\\NoneFile.dat";
+    plan.texts = {"15", "1", "4", "0", "L"};
+    plan.toUtf8 = [](const std::string& text) { return text; };
+    plan.jobs = 1;
+    plan.measuredFilesOnly = true;
+    return plan;
+}
+
+// A trace run of the plan as a front end makes it: its file's text, as written.
+std::string TraceRunFile(const RunPlan& plan, TableComparer& comparer, const std::string& run) {
+    RunControl control;
+    BreakpointCollector collector;
+    collector.TraceAs(run, false);
+    RunEnd end = CompareAndUpdate(plan, comparer, collector, control);
+    EXPECT_EQ(end.kind, RunEnd::Kind::kFinished);
+    return FormatBreakpointXML(collector.Breakpoints(), collector.TraceRun());
+}
+
+}  // namespace
+
+// A trace run's file as the input of the next trace run, and a line the first run measured changed
+// again: the first run's tracepoint in the untouched file keeps its place after the new one, so by
+// the places alone the first run would be measured. The file says which run wrote it.
+TEST(CompareAndUpdate, ATraceRunsFileMeasuresThatRunWhenItsInputIsAnEarlierTraceFile) {
+    RunPlan plan = TracePlan({"a.cpp", "b.cpp"});
+    TableComparer comparer;
+    comparer.answers = {{"C:\\s\\a.cpp", {{{2, 2}}, {{2, 2}}}}, {"C:\\s\\b.cpp", {{{5, 5}}, {{5, 5}}}}};
+    const std::string first = TraceRunFile(plan, comparer, "0badf00d");
+
+    ASSERT_TRUE(ParseBreakpointXML(first, plan.inputBreakpoints));
+    ASSERT_EQ(plan.inputBreakpoints.size(), 2u);
+    comparer.answers = {{"C:\\s\\a.cpp", {{{2, 2}}, {{2, 2}}}}};
+    const std::string second = TraceRunFile(plan, comparer, "1f3a9c02");
+
+    std::vector<BreakpointXMLData> records;
+    ASSERT_TRUE(ParseBreakpointXML(second, records));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(TracepointTextOf(records[0]), TracepointMessage("1f3a9c02", 1));
+    EXPECT_EQ(TracepointTextOf(records[1]), TracepointMessage("0badf00d", 2));
+    std::string_view end = second;
+    end = end.substr(end.size() - std::min(end.size(), kWritingRunRecordTail));
+    report::Manifest manifest;
+    ASSERT_EQ(report::MakeManifest(records, "", manifest, WritingRunOf(end).value_or(std::string())), "");
+    EXPECT_EQ(manifest.runId, "1f3a9c02");
+    ASSERT_EQ(manifest.tracepoints.size(), 1u);
+    EXPECT_EQ(manifest.tracepoints[0].number, 1u);
+    ASSERT_EQ(manifest.otherRuns.size(), 1u);
+    EXPECT_EQ(manifest.otherRuns[0].runId, "0badf00d");
+}
+
+// In trace mode only files of a language known as code get tracepoints, unless a pattern names the
+// others; their input breakpoints stay where no new breakpoint takes their line. Outside trace mode
+// every changed file gets its breakpoints as always.
+TEST(CompareAndUpdate, TraceModeSetsTracepointsInCodeFilesAndFilesAPatternNames) {
+    struct Row {
+        const char* name;
+        bool trace;
+        std::vector<std::string> files;
+        std::vector<std::string> written;  // file:line:labels
+    } rows[] = {
+        {"trace mode", true, {}, {".\\CMakeLists.txt:1:", ".\\a.cpp:1:L"}},
+        {"trace mode, a pattern names .md",
+         true,
+         {"*.cpp", "*.md", "CMakeLists.txt"},
+         {".\\CMakeLists.txt:1:L", ".\\a.cpp:1:L", ".\\doc\\x.md:0:L"}},
+        {"trace mode, a folder pattern names no type", true, {"*"}, {".\\CMakeLists.txt:1:", ".\\a.cpp:1:L"}},
+        {"default mode", false, {}, {".\\CMakeLists.txt:1:L", ".\\a.cpp:1:L", ".\\doc\\x.md:0:L"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunPlan plan = TracePlan({"CMakeLists.txt", "a.cpp", "doc\\x.md"});
+        plan.measuredFilesOnly = row.trace;
+        plan.files = row.files;
+        // The user's breakpoint on a changed line of the build file.
+        plan.inputBreakpoints = {Input(".\\CMakeLists.txt", 1)};
+        TableComparer comparer;
+        for (const std::string& after : plan.pairs.afterFiles) {
+            comparer.answers[after] = after.find(".md") != std::string::npos ? PairRanges{{{0, 0}}, {{0, 0}}}
+                                                                             : PairRanges{{{1, 1}}, {{1, 1}}};
+        }
+        RunControl control;
+        BreakpointCollector collector;
+        RunTally tally;
+        RunObservers observers{&collector, &tally};
+        ASSERT_EQ(CompareAndUpdate(plan, comparer, observers, control).kind, RunEnd::Kind::kFinished);
+        EXPECT_EQ(Lines(collector.Breakpoints()), row.written);
+        EXPECT_EQ(tally.newBreakpoints, std::count_if(row.written.begin(), row.written.end(),
+                                                      [](const std::string& line) { return line.back() == 'L'; }));
+    }
+}

@@ -133,6 +133,7 @@ RunPlan MakeRunPlan(const RunRequest& request, RunInputs inputs) {
     plan.exclude = SplitPatterns(request.exclude);
     plan.readText = [](const std::string& path) { return platform::File::OpenForReading(path).ReadAll(); };
     plan.follow = request.follow;
+    plan.measuredFilesOnly = request.trace;
     plan.ignoreCodePage = request.options.ignoreCodePage;
     plan.cp932ToUtf8 = platform::Cp932ToUtf8;
     return plan;
