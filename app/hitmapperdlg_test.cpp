@@ -41,6 +41,15 @@ class MainDialogTest : public testing_support::WorkingFolderTest {
     testing_support::FileSetAside m_IniAside{m_Ini};
 };
 
+// The main dialog of the thread once its first paint has filled in the defaults and read the
+// settings, as a user's first click finds it.
+HWND WaitForReadyDialog(DWORD thread) {
+    return testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper", [](HWND w) {
+        return GetDlgItem(w, 1016) != nullptr &&
+               testing_support::WindowText(GetDlgItem(w, IDC_MAIN_BREAKPOINT_VERSION)) == "15";
+    }, 60000);
+}
+
 struct ControlRow {
     int id;
     const char* kind;
@@ -238,8 +247,7 @@ TEST_F(MainDialogTest, SettingsFileApplied) {
 TEST_F(MainDialogTest, EnterAndEscNeverEndTheDialogOrStartARun) {
     DWORD thread = GetCurrentThreadId();
     std::thread driver([thread] {
-        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper",
-                                                           [](HWND w) { return GetDlgItem(w, 1016) != nullptr; });
+        HWND window = WaitForReadyDialog(thread);
         for (int id : {1019, 1000, 1016, 1001}) {
             for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
                 PostMessageA(GetDlgItem(window, id), WM_KEYDOWN, key, 1);
@@ -271,12 +279,7 @@ TEST_F(MainDialogTest, ClosingBeforeTheFirstPaintKeepsTheSettings) {
 TEST_F(MainDialogTest, ExitButtonPostsCloseLogsAndSaves) {
     DWORD thread = GetCurrentThreadId();
     std::thread driver([thread] {
-        // Once the first paint has filled in the defaults and read the settings, as a user's click
-        // comes.
-        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper", [](HWND w) {
-            return GetDlgItem(w, 1016) != nullptr &&
-                   testing_support::WindowText(GetDlgItem(w, IDC_MAIN_BREAKPOINT_VERSION)) == "15";
-        });
+        HWND window = WaitForReadyDialog(thread);
         SetWindowTextA(GetDlgItem(window, IDC_MAIN_LABEL), "ラベル");
         PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_MAIN_EXIT, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_MAIN_EXIT)));
@@ -295,8 +298,7 @@ TEST_F(MainDialogTest, ASaveThatFailsIsReportedAndTheDialogStaysOpen) {
     std::string reported;
     bool openAfterReport = false;
     std::thread driver([&] {
-        HWND window = testing_support::WaitForThreadWindow(thread, "#32770", "Hitmapper",
-                                                           [](HWND w) { return GetDlgItem(w, 1016) != nullptr; });
+        HWND window = WaitForReadyDialog(thread);
         PostMessageA(window, WM_CLOSE, 0, 0);
         HWND box = testing_support::WaitForMessageBox(thread, "Hitmapper");
         reported = testing_support::MessageBoxText(box);
