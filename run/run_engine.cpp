@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -392,8 +393,16 @@ void MergeFollowed(FollowedBreakpoints followed, PairRecord& record) {
     std::vector<BreakpointXMLData> merged;
     std::vector<std::uint8_t> flags;
     merged.reserve(record.breakpoints.size() + followed.moved.size());
+    // The followed ones come in input order, the order the user set them in: taken by line, input
+    // order kept on a shared line.
+    std::vector<std::size_t> byLine(followed.moved.size());
+    std::iota(byLine.begin(), byLine.end(), std::size_t{0});
+    std::stable_sort(byLine.begin(), byLine.end(), [&](std::size_t a, std::size_t b) {
+        return LenientInt(followed.moved[a].TextPosition.startLine) <
+               LenientInt(followed.moved[b].TextPosition.startLine);
+    });
     std::size_t n = 0;
-    for (std::size_t f = 0; f < followed.moved.size(); ++f) {
+    for (std::size_t f : byLine) {
         std::int32_t line = LenientInt(followed.moved[f].TextPosition.startLine);
         while (n < record.breakpoints.size() && LenientInt(record.breakpoints[n].TextPosition.startLine) <= line) {
             merged.push_back(std::move(record.breakpoints[n]));
