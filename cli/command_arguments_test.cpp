@@ -79,8 +79,7 @@ TEST(CommandArguments, EveryArgumentReachesTheRequest) {
         {{"--comparer", "external"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kExternal; }},
         {{"--comparer", "builtin"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kBuiltIn; }},
         {{"--jobs", "3"}, [](const RunRequest& r) { return r.jobs == 3u; }},
-        {{"--code-lines-only"},
-         [](const RunRequest& r) { return r.switches.codeLinesOnly && !r.switches.onePerBlock; }},
+        {{"--code-lines-only"}, [](const RunRequest& r) { return r.switches.codeLinesOnly && !r.switches.onePerBlock; }},
         {{"--one-per-block"}, [](const RunRequest& r) { return r.switches.onePerBlock && !r.switches.codeLinesOnly; }},
         {{"--files", "*.cpp;*.h"}, [](const RunRequest& r) { return r.files == "*.cpp;*.h" && r.exclude.empty(); }},
         {{"--exclude", "gen\\*"}, [](const RunRequest& r) { return r.exclude == "gen\\*" && r.files.empty(); }},
@@ -98,9 +97,8 @@ TEST(CommandArguments, EveryArgumentReachesTheRequest) {
     // Required ones given last work as well.
     RunRequest request;
     std::string message;
-    EXPECT_EQ(
-        ParseCommandArguments({"--ignore-case", "--output", "o", "--after", "a", "--before", ""}, request, message),
-        ArgumentsResult::kRun)
+    EXPECT_EQ(ParseCommandArguments({"--ignore-case", "--output", "o", "--after", "a", "--before", ""}, request, message),
+              ArgumentsResult::kRun)
         << message;
     EXPECT_EQ(request.beforeFolder, "");
 }

@@ -198,7 +198,8 @@ TEST(CompareAndUpdate, AStoppedRunAppliesExactlyThePairsHandedOut) {
     ASSERT_GE(outcome.end.pairsApplied, 101);
     ASSERT_LT(outcome.end.pairsApplied, 400);
     EXPECT_EQ(static_cast<std::size_t>(outcome.end.pairsApplied), fixture.comparer.calls);
-    EXPECT_EQ(Lines(outcome.breakpoints), Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.end.pairsApplied))));
+    EXPECT_EQ(Lines(outcome.breakpoints),
+              Lines(fixture.OneByOne(static_cast<std::size_t>(outcome.end.pairsApplied))));
 }
 
 TEST(CompareAndUpdate, AFailingPairEndsTheRunWithItsReason) {
@@ -363,8 +364,7 @@ TEST(CompareAndUpdate, OneRecordPerPairInPairOrder) {
         // (the changed line and the inserted one), an unchanged one only its two moved ones.
         EXPECT_EQ(record.newBreakpoints, record.Differs() ? 2 : 0);
         EXPECT_EQ(record.movedBreakpoints, leftOut ? 0 : record.Differs() && i % 5 == 1 ? 1 : 2);
-        EXPECT_EQ(record.newBreakpoints + record.movedBreakpoints,
-                  static_cast<std::int32_t>(record.breakpoints.size()));
+        EXPECT_EQ(record.newBreakpoints + record.movedBreakpoints, static_cast<std::int32_t>(record.breakpoints.size()));
     }
     std::sort(recorder.started.begin(), recorder.started.end());
     EXPECT_EQ(recorder.started, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7}));
@@ -536,9 +536,9 @@ TEST(CompareAndUpdate, EveryInputBreakpointIsCountedMovedOrDroppedWithItsReason)
     // f0: line 0 changed (f0's line-0 input gives way), f3 left out by a pattern, f1's after file
     // gone (a before file only).
     fixture.pairs.afterFiles[1] = fixture.none;
-    fixture.inputs = {
-        Input(".\\f0.cpp", 0), Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 13),  Input(".\\f1.cpp", 2),
-        Input(".\\f2.cpp", 5), Input(".\\f3.cpp", 1),  Input(".\\none.cpp", 1), Input("C:\\elsewhere\\f2.cpp", 5)};
+    fixture.inputs = {Input(".\\f0.cpp", 0),   Input(".\\f0.cpp", 12), Input(".\\f0.cpp", 13),
+                      Input(".\\f1.cpp", 2),   Input(".\\f2.cpp", 5),  Input(".\\f3.cpp", 1),
+                      Input(".\\none.cpp", 1), Input("C:\\elsewhere\\f2.cpp", 5)};
     BreakpointXMLData bound = Input(".\\f2.cpp", 5);
     bound.BreakpointType = "BoundBreakpoint";  // no breakpoint of the user's
     fixture.inputs.push_back(bound);
@@ -600,12 +600,12 @@ TEST(CompareAndUpdate, InFollowModeBreakpointsFollowTheirCode) {
     plan.readText = [&](const std::string& path) { return comparer.files.at(path); };
     plan.follow = true;
     plan.inputBreakpoints = {
-        Input(".\\new\\a.cpp", 0),                  // "one": moves to line 1
-        Input("c:/S/OLD/a.cpp", 2),                 // "three", by an absolute before path in other case
+        Input(".\\new\\a.cpp", 0),             // "one": moves to line 1
+        Input("c:/S/OLD/a.cpp", 2),            // "three", by an absolute before path in other case
         Input("C:\\s\\old\\\\.\\x\\..\\a.cpp", 1),  // "two" is gone: kept on line 2, disabled
-        Input("C:\\elsewhere\\lib.cpp", 7),         // in neither tree: kept as it was
-        Input(".\\new\\gone.cpp", 0),               // its file is gone
-        Input("C:\\s\\old\\src\\Old.cpp", 3),       // "w" follows the file to its new name
+        Input("C:\\elsewhere\\lib.cpp", 7),    // in neither tree: kept as it was
+        Input(".\\new\\gone.cpp", 0),          // its file is gone
+        Input("C:\\s\\old\\src\\Old.cpp", 3),  // "w" follows the file to its new name
     };
     RunControl control;
     BreakpointCollector collector;
