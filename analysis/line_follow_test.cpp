@@ -1,5 +1,6 @@
 #include "analysis/line_follow.h"
 
+#include <limits>
 #include <random>
 #include <set>
 
@@ -532,4 +533,51 @@ TEST(FollowInputBreakpoints, EveryBreakpointLandsOnItsTextOrIsMarked) {
     EXPECT_GT(matched, checked / 200);
     EXPECT_GT(gone, checked / 50);
     EXPECT_GT(shared, 0);
+}
+
+TEST(LineFollower, ALineBelowZeroStaysAtTheTopWhateverTheEndShift) {
+    // Three lines put in at the top and one at the end: below the last block lines move by 3 or 4.
+    const Lines before = {"a", "b"};
+    const Lines after = {"x", "y", "z", "a", "b", "w"};
+    const LineFollower follower({{0, -1}, {2, 1}}, {{0, 2}, {5, 5}}, before, after);
+    for (std::int32_t line : {-1, -2, -100, std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE(line);
+        FollowedLine followed = follower.Follow(line);
+        EXPECT_EQ(followed.line, 0);
+        EXPECT_STREQ(OutcomeName(followed.outcome), OutcomeName(FollowOutcome::kNoSuchLine));
+    }
+    EXPECT_EQ(follower.Follow(1).line, 4);  // the file's lines do move
+}
+
+TEST(FollowInputBreakpoints, ABreakpointOverSeveralLinesIsGoneOnlyWhenItsStartLineIs) {
+    const Lines before = {"a", "b", "c", "d", "e"};
+    const Lines after = {"a", "b", "X", "e"};
+    // c and d rewritten to X.
+    const LineFollower follower({{2, 3}}, {{2, 2}}, before, after);
+    struct Row {
+        const char* name;
+        std::int32_t start;
+        std::int32_t end;
+        const char* movedStart;
+        const char* movedEnd;
+        const char* enabled;
+        bool label;
+        FollowOutcome outcome;
+    } rows[] = {
+        {"start kept, end gone", 1, 3, "1", "2", "1", false, FollowOutcome::kUnchanged},
+        {"start gone, end kept", 2, 4, "2", "3", "0", true, FollowOutcome::kGone},
+        {"start above the file, end gone", -1, 2, "0", "2", "1", false, FollowOutcome::kNoSuchLine},
+        {"start gone, end past the file", 3, 9, "2", "3", "0", true, FollowOutcome::kGone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BreakpointXMLData input = At(row.start, row.end);
+        FollowedBreakpoints result = FollowInputBreakpoints({&input}, follower, "a.cpp");
+        ASSERT_EQ(result.moved.size(), 1u);
+        EXPECT_EQ(result.moved[0].TextPosition.startLine, row.movedStart);
+        EXPECT_EQ(result.moved[0].TextPosition.EndLine, row.movedEnd);
+        EXPECT_EQ(result.moved[0].IsEnabled, row.enabled);
+        EXPECT_EQ(result.moved[0].Labels.View().find(kGoneLineLabel) != std::string_view::npos, row.label);
+        EXPECT_STREQ(OutcomeName(result.outcomes[0]), OutcomeName(row.outcome));
+    }
 }

@@ -369,5 +369,110 @@ TEST(FileBelowFolder, ReadsOnlyNamesThatResolveBelowTheFolder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FileBelowFolder(row.folder, row.fileName), row.file);
+namespace {
+
+// Code page 932 to UTF-8 for names whose first byte could also begin a UTF-8 sequence.
+std::string Cp932WithUtf8LeadsToUtf8(std::string_view text) {
+    struct Character {
+        const char* cp932;
+        const char* utf8;
+    };
+    static const Character kCharacters[] = {
+        {"\xE8\x5C", "\xE9\x90\x94"},  // 鐔: E8 begins a three-byte UTF-8 sequence
+        {"\xE0\x5C", "\xE6\xBF\xAC"},  // 濬
+        {"\xC3", "\xEF\xBE\x83"},      // half-width ﾃ, one byte: C3 begins a two-byte sequence
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool found = false;
+        for (const Character& c : kCharacters) {
+            std::string_view bytes(c.cp932);
+            if (text.substr(i, bytes.size()) == bytes) {
+                out += c.utf8;
+                i += bytes.size();
+                found = true;
+                break;
+            }
+        }
+        if (!found) out += static_cast<unsigned char>(text[i++]) < 0x80 ? text[i - 1] : '?';
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PathResolver, ReadsTheEdgesOfEveryForm) {
+    PathResolver resolver("C:\\work\\old\\", "C:\\work\\new\\", "C:\\work\\new\\");
+    const ResolveRow rows[] = {
+        {"device prefix", "\\\\.\\C:\\work\\new\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"},
+        {"device prefix to the before folder", "\\\\.\\c:\\WORK\\old\\src\\a.cpp", PathTree::kBefore, "src\\a.cpp",
+         "src\\a.cpp"},
+        {"dot-dot inside a drive-relative name", "C:src\\..\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"},
+        {"drive-relative name climbing into the before folder", "C:..\\old\\a.cpp", PathTree::kBefore, "a.cpp",
+         "a.cpp"},
+        {"drive-relative name climbing out of both", "C:..\\..\\a.cpp", PathTree::kNeither, "", ""},
+        {"drive-relative name climbing out and back", "C:..\\..\\work\\new\\a.cpp", PathTree::kAfter, "a.cpp", "a.cpp"},
+    };
+    for (const ResolveRow& row : rows) ExpectResolved(resolver, row);
+}
+
+TEST(PathResolver, CodePage932NamesWhoseFirstByteCouldBeginUtf8) {
+    PathResolver resolver("C:\\work\\old\\", "C:\\work\\new\\", "C:\\work\\new\\");
+    const ResolveRow rows[] = {
+        {"second byte 0x5C in a file name", ".\\src\\\xE8\x5C.cpp", PathTree::kAfter, "src\\\xE9\x90\x94.cpp",
+         "src\\\xE9\x90\x94.cpp"},
+        {"second byte 0x5C ending a folder name", "C:\\work\\old\\\xE0\x5C\\a.cpp", PathTree::kBefore,
+         "\xE6\xBF\xAC\\a.cpp", "\xE6\xBF\xAC\\a.cpp"},
+        {"a one-byte character before a separator", ".\\\xC3\\a.cpp", PathTree::kAfter, "\xEF\xBE\x83\\a.cpp",
+         "\xEF\xBE\x83\\a.cpp"},
+    };
+    for (const ResolveRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResolvedPath resolved = resolver.Resolve(FileNameText(row.fileName, Cp932WithUtf8LeadsToUtf8));
+        EXPECT_STREQ(TreeName(resolved.tree), TreeName(row.tree));
+        EXPECT_EQ(resolved.path, row.path);
+        EXPECT_EQ(resolved.key, row.key);
+    }
+}
+
+TEST(FoldCase, FoldsEveryCapitalOfItsRangesToItsSmallLetter) {
+    // Capital and small letter of each range, at its edges; then characters that must stay.
+    struct Row {
+        const char* name;
+        const char* capital;
+        const char* small;
+    } rows[] = {
+        {"Latin-1 first", "\xC3\x80", "\xC3\xA0"},                      // À à
+        {"Latin-1 thorn, the last", "\xC3\x9E", "\xC3\xBE"},            // Þ þ
+        {"Latin-1 O with stroke", "\xC3\x98", "\xC3\xB8"},              // Ø ø
+        {"Latin Extended-A first", "\xC4\x80", "\xC4\x81"},             // Ā ā
+        {"Latin Extended-A ligature IJ", "\xC4\xB2", "\xC4\xB3"},       // Ĳ ĳ
+        {"Latin Extended-A L with acute", "\xC4\xB9", "\xC4\xBA"},      // Ĺ ĺ
+        {"Latin Extended-A eng", "\xC5\x8A", "\xC5\x8B"},               // Ŋ ŋ
+        {"Latin Extended-A Y with diaeresis", "\xC5\xB8", "\xC3\xBF"},  // Ÿ ÿ
+        {"Latin Extended-A Z with acute", "\xC5\xB9", "\xC5\xBA"},      // Ź ź
+        {"Greek alpha with tonos", "\xCE\x86", "\xCE\xAC"},             // Ά ά
+        {"Greek iota with tonos", "\xCE\x8A", "\xCE\xAF"},              // Ί ί
+        {"Greek omicron with tonos", "\xCE\x8C", "\xCF\x8C"},           // Ό ό
+        {"Greek omega with tonos", "\xCE\x8F", "\xCF\x8E"},             // Ώ ώ
+        {"Greek alpha", "\xCE\x91", "\xCE\xB1"},                        // Α α
+        {"Greek upsilon with dialytika", "\xCE\xAB", "\xCF\x8B"},       // Ϋ ϋ
+        {"Cyrillic Ie with grave", "\xD0\x80", "\xD1\x90"},             // Ѐ ѐ
+        {"Cyrillic Dzhe", "\xD0\x8F", "\xD1\x9F"},                      // Џ џ
+        {"Cyrillic Ya", "\xD0\xAF", "\xD1\x8F"},                        // Я я
+        {"full-width Z", "\xEF\xBC\xBA", "\xEF\xBD\x9A"},               // Ｚ ｚ
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FoldCase(row.capital), row.small);
+        EXPECT_EQ(FoldCase(row.small), row.small);
+        EXPECT_EQ(PathKey(std::string("C:\\") + row.capital + ".cpp"),
+                  PathKey(std::string("c:\\") + row.small + ".cpp"));
+    }
+    // No letters, or letters without a one-to-one partner.
+    for (const char* same : {"\xC3\x97", "\xC3\xB7", "\xC3\x9F", "\xC4\xB0", "\xC4\xB1", "\xC4\xB8", "\xC5\x89",
+                             "\xCE\xA2", "\xCF\x82", "\xEF\xBD\x81"}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(FoldCase(same), same);
     }
 }

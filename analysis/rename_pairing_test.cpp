@@ -175,3 +175,32 @@ TEST(PairRenamedFiles, FrequentLinesStillCount) {
     ExpectPairs(PairRenamedFiles(removed, added),
                 {{0, kFrequentLineFiles + 1, 13, 14, false}, {1, kFrequentLineFiles + 2, 10, 10, true}});
 }
+
+TEST(PairRenamedFiles, ATieBetweenAddedFilesGoesToTheEarlierOne) {
+    const Texts a = CodeLines("a", 20);
+    struct Row {
+        const char* name;
+        std::vector<RenameCandidate> removed;
+        std::vector<RenameCandidate> added;
+        std::vector<Expected> pairs;
+    } rows[] = {
+        {"two identical added files", {File("a.cpp", a)}, {File("x.cpp", a), File("y.cpp", a)}, {{0, 0, 20, 20, true}}},
+        {"names in the other order", {File("a.cpp", a)}, {File("y.cpp", a), File("x.cpp", a)}, {{0, 0, 20, 20, true}}},
+        {"three edited alike",
+         {File("a.cpp", a)},
+         {File("x.cpp", Edited(a, {1})), File("y.cpp", Edited(a, {2})), File("z.cpp", Edited(a, {3}))},
+         {{0, 0, 19, 20, false}}},
+        {"the same name on both, in either letter case",
+         {File("old\\a.cpp", a)},
+         {File("p\\b.cpp", a), File("q\\A.cpp", a), File("r\\a.CPP", a)},
+         {{0, 1, 20, 20, true}}},
+        {"two removed files and three added ones",
+         {File("a.cpp", a), File("b.cpp", a)},
+         {File("x.cpp", a), File("y.cpp", a), File("z.cpp", a)},
+         {{0, 0, 20, 20, true}, {1, 1, 20, 20, true}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectPairs(PairRenamedFiles(row.removed, row.added), row.pairs);
+    }
+}

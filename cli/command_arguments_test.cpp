@@ -159,3 +159,85 @@ TEST(CommandArguments, AWrongWordIsNamedWithTheWordsTheArgumentTakes) {
         EXPECT_EQ(message, row.message);
     }
 }
+
+TEST(ReportArguments, EveryArgumentReachesTheRequestEveryLogKept) {
+    ReportRequest request;
+    std::string message;
+    ASSERT_EQ(ParseReportArguments({"--breakpoints", "b.xml", "--log", "one.txt", "--html", "r.html", "--log",
+                                    "two words.txt", "--json", "r.json", "--cobertura", "c.xml", "--markdown", "r.md",
+                                    "--sln", "S\\", "--log=three.txt", "--fail-under", "75.5"},
+                                   request, message),
+              ArgumentsResult::kRun)
+        << message;
+    EXPECT_EQ(request.breakpointFile, "b.xml");
+    EXPECT_EQ(request.logs, (std::vector<std::string>{"one.txt", "two words.txt", "three.txt"}));
+    EXPECT_EQ(request.slnFolder, "S\\");
+    EXPECT_EQ(request.html, "r.html");
+    EXPECT_EQ(request.json, "r.json");
+    EXPECT_EQ(request.cobertura, "c.xml");
+    EXPECT_EQ(request.markdown, "r.md");
+    ASSERT_TRUE(request.failUnder.has_value());
+    EXPECT_EQ(*request.failUnder, 75.5);
+
+    ASSERT_EQ(ParseReportArguments({"--log", "a.txt", "--breakpoints", "b.xml"}, request, message),
+              ArgumentsResult::kRun)
+        << message;
+    EXPECT_EQ(request.logs, (std::vector<std::string>{"a.txt"}));
+    EXPECT_FALSE(request.failUnder.has_value());
+    EXPECT_EQ(request.html + request.json + request.cobertura + request.markdown + request.slnFolder, "");
+}
+
+TEST(ReportArguments, FailUnderTakesAPercentageFromZeroToAHundred) {
+    struct Row {
+        const char* name;
+        const char* given;
+        bool accepted;
+        double value;
+    } rows[] = {
+        {"a hundred", "100", true, 100},
+        {"a hundred with a decimal", "100.0", true, 100},
+        {"zero", "0", true, 0},
+        {"a fraction", "99.9", true, 99.9},
+        {"past a hundred", "100.1", false, 0},
+        {"negative", "-1", false, 0},
+        {"a word", "most", false, 0},
+        {"a percent sign", "50%", false, 0},
+        {"an exponent", "1e2", false, 0},
+        {"empty", "", false, 0},
+        {"two points", "1.2.3", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReportRequest request;
+        std::string message;
+        ArgumentsResult result = ParseReportArguments(
+            {"--breakpoints", "b.xml", "--log", "a.txt", "--fail-under", row.given}, request, message);
+        if (row.accepted) {
+            ASSERT_EQ(result, ArgumentsResult::kRun) << message;
+            ASSERT_TRUE(request.failUnder.has_value());
+            EXPECT_EQ(*request.failUnder, row.value);
+        } else {
+            EXPECT_EQ(result, ArgumentsResult::kBad);
+            EXPECT_NE(message.find("--fail-under"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(ReportArguments, TheBreakpointFileAndALogAreRequired) {
+    struct Row {
+        const char* name;
+        Fields fields;
+        const char* named;  // in the message
+    } rows[] = {
+        {"no log", {"--breakpoints", "b.xml"}, "--log"},
+        {"no breakpoint file", {"--log", "a.txt"}, "--breakpoints"},
+        {"a log without its file", {"--breakpoints", "b.xml", "--log"}, "--log"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ReportRequest request;
+        std::string message;
+        EXPECT_EQ(ParseReportArguments(row.fields, request, message), ArgumentsResult::kBad);
+        EXPECT_NE(message.find(row.named), std::string::npos) << message;
+    }
+}

@@ -242,3 +242,147 @@ TEST(HitCounter, NamesManyOtherRunsUpToALimitAndCountsTheRestTogether) {
 
 }  // namespace
 }  // namespace report
+
+namespace report {
+namespace {
+
+TEST(HitCounter, ACharacterPastAsciiRightAfterAMessageIsNeitherDigitNorMessage) {
+    // Each character's low byte is an ASCII digit or H: only a whole unit below 0x80 is ASCII.
+    struct Row {
+        const char* name;
+        std::u16string text;
+        std::vector<std::uint64_t> hits;  // #0 to #12
+    };
+    const Row rows[] = {
+        {"a character whose low byte is a digit ends the number",
+         u"Hitmapper 1f3a9c02#1\x3032\r\n",
+         {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a character whose high byte is a digit ends the number",
+         u"Hitmapper 1f3a9c02#1\x3230\r\n",
+         {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a character whose low byte is H starts no message",
+         u"\x0148itmapper 1f3a9c02#2\r\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a character whose high byte is H starts no message",
+         u"\x4800itmapper 1f3a9c02#2\r\n",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+            const std::string bytes = Utf16(row.text, bigEndian);
+            for (std::size_t piece : {std::size_t{1}, std::size_t{3}, bytes.size()}) {
+                SCOPED_TRACE(piece);
+                HitCounts counts = CountPieces(bytes, piece, 12);
+                EXPECT_EQ(counts.hits, row.hits);
+                EXPECT_EQ(counts.beyond, 0u);
+            }
+        }
+    }
+}
+
+TEST(HitCounter, EachLogIsReadAfreshWhateverTheLogBeforeIt) {
+    // あ is E3 81 82: read as code page 932, E3 81 is a character and 82 takes the H.
+    const std::string utf8HiddenFromCp932 = " \xE3\x81\x82Hitmapper 1f3a9c02#2\r\n";
+    const std::string cp932 = "\x83\x5C\r\n";  // ソ: not UTF-8
+    // 0badf00d only where code page 932 hides it, then 00c0ffee in plain sight.
+    const std::string otherRunInCp932 = "x\x83Hitmapper 0badf00d#1\r\nHitmapper 00c0ffee#1\r\n\x82\xA0\r\n";
+    const std::string otherRunInUtf8 = "Hitmapper 0badf00d#1\r\nHitmapper 0badf00d#1\r\n";
+    struct Row {
+        const char* name;
+        std::vector<std::string> logs;
+        std::uint64_t hitsOfTwo;
+        std::vector<LogEncoding> encodings;
+        std::vector<ForeignRun> foreignRuns;
+    };
+    const Row rows[] = {
+        {"UTF-8 after code page 932", {cp932, utf8HiddenFromCp932}, 1, {LogEncoding::kCp932, LogEncoding::kUtf8}, {}},
+        {"UTF-8 after a log cut inside a character",
+         {"\xE3\x81", utf8HiddenFromCp932},
+         1,
+         {LogEncoding::kCp932, LogEncoding::kUtf8},
+         {}},
+        {"UTF-8 after UTF-16",
+         {Utf16(u"a\r\n", false), utf8HiddenFromCp932},
+         1,
+         {LogEncoding::kUtf16Le, LogEncoding::kUtf8},
+         {}},
+        {"code page 932 after UTF-8",
+         {utf8HiddenFromCp932, "\x83" + utf8HiddenFromCp932.substr(4)},
+         1,
+         {LogEncoding::kUtf8, LogEncoding::kCp932},
+         {}},
+        {"another run hidden in code page 932, then seen",
+         {otherRunInCp932, otherRunInUtf8},
+         0,
+         {LogEncoding::kCp932, LogEncoding::kUtf8},
+         {{"00c0ffee", 1}, {"0badf00d", 2}}},
+        {"another run seen, then hidden in code page 932",
+         {otherRunInUtf8, otherRunInCp932, otherRunInUtf8},
+         0,
+         {LogEncoding::kUtf8, LogEncoding::kCp932, LogEncoding::kUtf8},
+         {{"0badf00d", 4}, {"00c0ffee", 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{64}}) {
+            SCOPED_TRACE(piece);
+            HitCounter counter("1f3a9c02", 2);
+            for (const std::string& log : row.logs) {
+                counter.BeginLog("log");
+                for (std::size_t at = 0; at < log.size(); at += piece) counter.Feed(log.substr(at, piece));
+            }
+            counter.EndLog();
+            const HitCounts& counts = counter.Counts();
+            EXPECT_EQ(counts.hits[2], row.hitsOfTwo);
+            ASSERT_EQ(counts.logs.size(), row.encodings.size());
+            for (std::size_t i = 0; i < row.encodings.size(); ++i) EXPECT_EQ(counts.logs[i].encoding, row.encodings[i]);
+            ASSERT_EQ(counts.foreignRuns.size(), row.foreignRuns.size());
+            for (std::size_t i = 0; i < row.foreignRuns.size(); ++i) {
+                EXPECT_EQ(counts.foreignRuns[i].runId, row.foreignRuns[i].runId);
+                EXPECT_EQ(counts.foreignRuns[i].messages, row.foreignRuns[i].messages);
+            }
+            EXPECT_EQ(counts.moreForeignMessages, 0u);
+        }
+    }
+}
+
+TEST(HitCounter, InUtf8AnotherRunsMessageAfterAMultiByteCharacterIsThatRuns) {
+    // The H after あ would be a second byte in code page 932, so the log's encoding decides it.
+    struct Row {
+        const char* name;
+        std::string log;
+        std::uint64_t hitsOfOne;
+        std::uint64_t messages;
+        std::vector<ForeignRun> foreignRuns;
+    };
+    const Row rows[] = {
+        {"the only run", " \xE3\x81\x82Hitmapper 0badf00d#1\r\n", 0, 0, {{"0badf00d", 1}}},
+        {"after the run's own",
+         "Hitmapper 1f3a9c02#1\r\n\xE3\x81\x82Hitmapper 0badf00d#1\r\n",
+         1,
+         1,
+         {{"0badf00d", 1}}},
+        {"the second of two other runs",
+         "Hitmapper 0badf00d#1\r\n\xE3\x81\x82Hitmapper 00c0ffee#1\r\n\xE3\x81\x82Hitmapper 1f3a9c02#1\r\n",
+         1,
+         1,
+         {{"0badf00d", 1}, {"00c0ffee", 1}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HitCounts counts = CountPieces(row.log, 5, 1);
+        EXPECT_EQ(counts.hits[1], row.hitsOfOne);
+        EXPECT_EQ(counts.logs[0].messages, row.messages);
+        EXPECT_EQ(counts.logs[0].encoding, LogEncoding::kUtf8);
+        ASSERT_EQ(counts.foreignRuns.size(), row.foreignRuns.size());
+        for (std::size_t i = 0; i < row.foreignRuns.size(); ++i) {
+            EXPECT_EQ(counts.foreignRuns[i].runId, row.foreignRuns[i].runId);
+            EXPECT_EQ(counts.foreignRuns[i].messages, row.foreignRuns[i].messages);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace report

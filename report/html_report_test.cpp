@@ -1,5 +1,6 @@
 #include "report/html_report.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,85 @@ TEST(FormatHtml, ABlocksLinesTakeItsColourAndTheLegendSaysSo) {
     EXPECT_EQ(Rows(Sections(html)[0]), "ctx 1|hit 2 x2|hit block 3 x2|ctx 4|ctx 5|miss 6 x0|ctx 7|miss 8 x0");
     EXPECT_EQ(SourceCell(Sections(html)[0], 8), kNoSourceLine);
     EXPECT_TRUE(report.onePerBlock);
+}
+
+}  // namespace
+}  // namespace report
+
+namespace report {
+namespace {
+
+// A share as the page must show it: one decimal, rounded down.
+std::string ShareText(std::uint64_t hit, std::uint64_t lines) {
+    std::uint64_t tenths = lines == 0 ? 1000 : hit * 1000 / lines;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+TEST(FormatHtml, EachRowOfTheFileTableLinksToItsFileAndShowsItsShare) {
+    // Files of different sizes and shares, so that no row can borrow another's numbers.
+    struct File {
+        const char* path;
+        std::vector<std::uint64_t> counts;  // by line, from line 1
+    };
+    const File files[] = {
+        {".\\a.cpp", {1, 0, 0, 0}},          {".\\b.cpp", {3, 0, 2}}, {".\\c.cpp", {0, 0}}, {".\\d.cpp", {7}},
+        {".\\e.cpp", {1, 1, 1, 1, 1, 1, 0}},
+    };
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    HitCounts counts;
+    counts.hits = {0};
+    for (const File& file : files) {
+        for (std::size_t line = 0; line < file.counts.size(); ++line) {
+            const auto number = static_cast<std::uint32_t>(counts.hits.size());
+            manifest.tracepoints.push_back({number, file.path, file.path, static_cast<std::int32_t>(line),
+                                            static_cast<std::int32_t>(line), "", ""});
+            counts.hits.push_back(file.counts[line]);
+        }
+    }
+    const std::string html = FormatHtml(
+        MakeReport(manifest, counts), [](const std::string&) { return std::nullopt; },
+        testing_support::FixtureCp932ToUtf8);
+
+    const std::size_t body = html.find("<tbody>", html.find("<table class=\"files\""));
+    const std::size_t end = html.find("</tbody>", body);
+    std::vector<std::string> seen;
+    for (std::size_t row = html.find("<tr>", body); row != std::string::npos && row < end;
+         row = html.find("<tr>", row + 1)) {
+        const std::string text = html.substr(row, html.find("</tr>", row) - row);
+        const std::size_t link = text.find("<a href=\"#");
+        ASSERT_NE(link, std::string::npos) << text;
+        const std::string target = text.substr(link + 10, text.find('"', link + 10) - link - 10);
+        const std::size_t nameAt = text.find('>', link) + 1;
+        const std::string path = text.substr(nameAt, text.find("</a>", nameAt) - nameAt);
+        SCOPED_TRACE(path);
+        seen.push_back(path);
+
+        // The section the link leads to is this file's.
+        const std::size_t section = html.find("<section class=\"file\" id=\"" + target + "\"");
+        ASSERT_NE(section, std::string::npos) << target;
+        EXPECT_EQ(Occurrences(html, " id=\"" + target + "\""), 1u);
+        const std::size_t pathAt = html.find("<span class=\"path\">", section) + 19;
+        EXPECT_EQ(html.substr(pathAt, html.find('<', pathAt) - pathAt), path);
+
+        // Its share, as text and as the bar's width, from its own line counts.
+        const File* file = nullptr;
+        for (const File& candidate : files) {
+            if (path == std::string(candidate.path).substr(2)) file = &candidate;
+        }
+        ASSERT_NE(file, nullptr);
+        std::uint64_t hit = 0;
+        for (std::uint64_t count : file->counts) hit += count > 0 ? 1 : 0;
+        const std::string share = ShareText(hit, file->counts.size());
+        EXPECT_NE(text.find("<span style=\"width:" + share + "%\"></span></span>" + share + "%</td>"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(">" + std::to_string(file->counts.size()) + "</td><td class=\"num\" data-v=\"" +
+                            std::to_string(hit) + "\">" + std::to_string(hit) + "</td>"),
+                  std::string::npos)
+            << text;
+    }
+    EXPECT_EQ(seen.size(), std::size(files));
 }
 
 }  // namespace

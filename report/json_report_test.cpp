@@ -56,3 +56,37 @@ TEST(FormatJson, AnEmptyReportIsStillWholeJson) {
 
 }  // namespace
 }  // namespace report
+
+namespace report {
+namespace {
+
+TEST(FormatJson, ListsEveryLineOfAFileApartFromTheNext) {
+    // Two or more lines on each list, and two files, two runs and two logs.
+    Report report;
+    report.runId = "1f3a9c02";
+    FileReport file;
+    file.displayPath = "a.cpp";
+    file.path = ".\\a.cpp";
+    file.lines = {
+        {1, 2, 1, true, ""}, {2, 0, 2, true, ""}, {5, 7, 3, true, ""}, {9, 0, 4, true, ""}, {10, 0, 5, true, ""}};
+    file.totals = {5, 2};
+    report.files = {file, file};
+    report.files[1].displayPath = "b.cpp";
+    report.foreignRuns = {{"0badf00d", 1}, {"00c0ffee", 3}};
+    report.logs = {{"a.log", LogEncoding::kUtf8, 1, 0, false, ""}, {"b.log", LogEncoding::kCp932, 2, 4, false, ""}};
+    const std::string json = FormatJson(report);
+    const std::string lists =
+        "\"hitLines\": [{\"line\": 1, \"count\": 2}, {\"line\": 5, \"count\": 7}],\n"
+        "     \"notHitLines\": [2, 9, 10]}";
+    EXPECT_NE(json.find("\"path\": \"a.cpp\""), std::string::npos) << json;
+    EXPECT_NE(json.find(lists + ",\n    {\"path\": \"b.cpp\""), std::string::npos) << json;
+    EXPECT_NE(json.find(lists + "\n  ],\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"foreignRuns\": [{\"run\": \"0badf00d\", \"messages\": 1}, "
+                        "{\"run\": \"00c0ffee\", \"messages\": 3}],"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"cutMessage\": \"\"},\n    {\"name\": \"b.log\""), std::string::npos) << json;
+}
+
+}  // namespace
+}  // namespace report

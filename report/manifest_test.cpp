@@ -237,3 +237,36 @@ TEST(MakeManifest, AnEndLineBeforeTheStartLineIsTheStartLine) {
 
 }  // namespace
 }  // namespace report
+
+namespace report {
+namespace {
+
+TEST(MakeManifest, CountsTheUsersTracepointWhateverFormItsEmptyMessageTakes) {
+    const std::string fixture = testing_support::ReadTestData("trace_breakpoints_v15.xml");
+    const std::string message = "<TracepointText>result = {result}</TracepointText>";
+    ASSERT_NE(fixture.find(message), std::string::npos);
+    struct Row {
+        const char* name;
+        const char* element;
+    } rows[] = {
+        {"with a message", "<TracepointText>result = {result}</TracepointText>"},
+        {"self-closing with a space", "<TracepointText />"},
+        {"self-closing", "<TracepointText/>"},
+        {"open and close", "<TracepointText></TracepointText>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = fixture;
+        text.replace(text.find(message), message.size(), row.element);
+        std::vector<BreakpointXMLData> records;
+        ASSERT_TRUE(ParseBreakpointXML(text, records));
+        Manifest manifest;
+        ASSERT_EQ(MakeManifest(records, "", manifest), "");
+        EXPECT_EQ(manifest.userTracepoints, 1u);
+        EXPECT_EQ(Numbers(manifest), (std::vector<std::uint32_t>{1, 3, 4, 6, 8}));
+        EXPECT_TRUE(TracepointTextOf(records[1]).has_value());
+    }
+}
+
+}  // namespace
+}  // namespace report

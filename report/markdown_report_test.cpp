@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report/escape.h"
 #include "testing/report_fixture.h"
 
 namespace report {
@@ -54,6 +55,35 @@ TEST(FormatMarkdown, AFileNameCannotBreakTheTable) {
         << markdown;
     EXPECT_NE(markdown.find("One tracepoint per changed block stands for all of the block's lines."),
               std::string::npos);
+}
+
+}  // namespace
+}  // namespace report
+
+namespace report {
+namespace {
+
+TEST(EscapeMarkdown, SquareBracketsMakeNoLink) {
+    struct Row {
+        const char* name;
+        const char* text;
+        const char* escaped;
+    };
+    const Row rows[] = {
+        {"a link", "[a](b)", "\\[a\\]\\(b\\)"},      {"an image", "![i](b)", "\\!\\[i\\]\\(b\\)"},
+        {"a reference", "[x][1]", "\\[x\\]\\[1\\]"}, {"an opening bracket alone", "a[b", "a\\[b"},
+        {"a closing bracket alone", "a]b", "a\\]b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EscapeMarkdown(row.text), row.escaped);
+    }
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints.push_back({1, "x", ".\\[a](b).cpp", 0, 0, "", ""});
+    HitCounts counts;
+    counts.hits = {0, 1};
+    EXPECT_NE(FormatMarkdown(MakeReport(manifest, counts)).find("\n| \\[a\\]\\(b\\)\\.cpp | 1 |"), std::string::npos);
 }
 
 }  // namespace

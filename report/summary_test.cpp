@@ -57,3 +57,39 @@ TEST(FormatSummary, NamesTheOtherRunsOfTheFileAndWhatWasLeftOut) {
 
 }  // namespace
 }  // namespace report
+
+namespace report {
+namespace {
+
+TEST(FormatSummary, SaysWhatACutLastLineCostWhenItCutAMessageAndWhenNot) {
+    struct Row {
+        const char* name;
+        LogResult log;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"cut after a message had ended",
+         {"a.log", LogEncoding::kUtf8, 1, 0, true, ""},
+         "Log a.log (UTF-8): 1 hit of the run. Its last line is cut off.\n"},
+        {"cut inside a message",
+         {"b.log", LogEncoding::kCp932, 2, 0, true, "Hitmapper 1f3a9c02#4"},
+         "Log b.log (code page 932): 2 hits of the run. Its last line is cut off; not counted: Hitmapper "
+         "1f3a9c02#4.\n"},
+        {"not cut",
+         {"c.log", LogEncoding::kUtf8Bom, 0, 1, false, ""},
+         "Log c.log (UTF-8 with byte-order mark): 0 hits of the run, 1 line of other runs.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Report report;
+        report.runId = "1f3a9c02";
+        report.logs.push_back(row.log);
+        const std::string summary = FormatSummary(report);
+        const std::size_t at = summary.find("Log ");
+        ASSERT_NE(at, std::string::npos) << summary;
+        EXPECT_EQ(summary.substr(at, summary.find('\n', at) + 1 - at), row.line);
+    }
+}
+
+}  // namespace
+}  // namespace report

@@ -891,5 +891,135 @@ TEST(CompareAndUpdate, TraceModeSetsTracepointsInCodeFilesAndFilesAPatternNames)
         EXPECT_EQ(Lines(collector.Breakpoints()), row.written);
         EXPECT_EQ(tally.newBreakpoints, std::count_if(row.written.begin(), row.written.end(),
                                                       [](const std::string& line) { return line.back() == 'L'; }));
+namespace {
+
+// Code page 932 to UTF-8 for the names and texts of the follow-mode cases.
+std::string FollowCp932ToUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.substr(i, 2) == std::string_view("\x95\x5C")) {
+            out += "\xE8\xA1\xA8";  // 表
+            i += 2;
+        } else if (text.substr(i, 2) == std::string_view("\x83\x5C")) {
+            out += "\xE3\x82\xBD";  // ソ
+            i += 2;
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Follow mode at the seams of the run: where a followed breakpoint stands beside a new one, the
+// file names it is written with, pair paths in the ANSI code page, and bound entries.
+TEST(CompareAndUpdate, InFollowModeTheRunWritesFollowedBreakpointsLikeNewOnes) {
+    const std::string none = "C:\\bin\\NoneFile.dat";
+    BreakpointXMLData bound = Input("C:\\elsewhere\\lib.cpp", 7);
+    bound.BreakpointType = "BoundBreakpoint";
+    struct Row {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> pairs;  // below C:\s\old\ and C:\s\new\, in code page 932
+        std::map<std::string, std::string> files;                // by path below C:\s\, in code page 932
+        std::vector<BreakpointXMLData> inputs;
+        std::vector<std::string> written;  // file name (element text), line, enabled, labels
+        std::int32_t moved, gone, unchanged, droppedFileDeleted;
+    } rows[] = {
+        {"a new breakpoint first on the line a followed one shares",
+         {{"a.cpp", "a.cpp"}},
+         {{"old\\a.cpp", "a\nb\nc\n"}, {"new\\a.cpp", "a\nB\nc\n"}},
+         {Input(".\\new\\a.cpp", 1), Input(".\\new\\a.cpp", 2)},
+         {".\\new\\a.cpp:1:1:L", ".\\new\\a.cpp:1:0:gone", ".\\new\\a.cpp:2:1:"},
+         1,
+         1,
+         0,
+         0},
+        {"a followed breakpoint's file name escaped as the new ones'",
+         {{"R&D\\<x>.cpp", "R&D\\<x>.cpp"}},
+         {{"old\\R&D\\<x>.cpp", "a\nb\n"}, {"new\\R&D\\<x>.cpp", "a\nB\n"}},
+         {Input("C:\\s\\new\\R&amp;D\\&lt;x&gt;.cpp", 0)},
+         {".\\new\\R&amp;D\\&lt;x&gt;.cpp:0:1:", ".\\new\\R&amp;D\\&lt;x&gt;.cpp:1:1:L"},
+         1,
+         0,
+         0,
+         0},
+        {"a deleted file of a Japanese name",
+         {{"\x95\x5C.cpp", ""}, {"a.cpp", "a.cpp"}},
+         {{"old\\\x95\x5C.cpp", "g\n"}, {"old\\a.cpp", "a\n"}, {"new\\a.cpp", "a\n"}},
+         {Input(".\\old\\\xE8\xA1\xA8.cpp", 0), Input(".\\new\\a.cpp", 0)},
+         {".\\new\\a.cpp:0:1:"},
+         1,
+         0,
+         0,
+         1},
+        {"a renamed file of a Japanese name, by either name",
+         {{"\x83\x5C.cpp", "\x95\x5C.cpp"}},
+         {{"old\\\x83\x5C.cpp", "x\ny\nz\nw\n"}, {"new\\\x95\x5C.cpp", "x\ny\nZ\nw\n"}},
+         {Input(".\\new\\\xE8\xA1\xA8.cpp", 0), Input("C:\\s\\old\\\xE3\x82\xBD.cpp", 3)},
+         {".\\new\\\xE8\xA1\xA8.cpp:0:1:", ".\\new\\\xE8\xA1\xA8.cpp:2:1:L", ".\\new\\\xE8\xA1\xA8.cpp:3:1:"},
+         2,
+         0,
+         0,
+         0},
+        // The user set them in any order; the pair's breakpoints are in line order.
+        {"followed breakpoints in line order, not input order",
+         {{"a.cpp", "a.cpp"}},
+         {{"old\\a.cpp", "a\nb\nc\nd\n"}, {"new\\a.cpp", "a\nB\nc\nd\n"}},
+         {Input(".\\new\\a.cpp", 3), Input(".\\new\\a.cpp", 0), Input(".\\new\\a.cpp", 2)},
+         {".\\new\\a.cpp:0:1:", ".\\new\\a.cpp:1:1:L", ".\\new\\a.cpp:2:1:", ".\\new\\a.cpp:3:1:"},
+         3,
+         0,
+         0,
+         0},
+        {"a bound entry is neither kept nor counted",
+         {{"a.cpp", "a.cpp"}},
+         {{"old\\a.cpp", "a\n"}, {"new\\a.cpp", "a\n"}},
+         {Input("C:\\elsewhere\\lib.cpp", 7), bound},
+         {"C:\\elsewhere\\lib.cpp:7:1:"},
+         0,
+         0,
+         1,
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextComparer comparer;
+        comparer.files[none] = "";
+        for (const auto& [path, text] : row.files) comparer.files["C:\\s\\" + path] = text;
+        RunPlan plan;
+        for (const auto& [before, after] : row.pairs) {
+            plan.pairs.beforeFiles.push_back("C:\\s\\old\\" + before);
+            plan.pairs.afterFiles.push_back(after.empty() ? none : "C:\\s\\new\\" + after);
+        }
+        plan.beforeFolder = "C:\\s\\old\\";
+        plan.afterFolder = "C:\\s\\new\\";
+        plan.slnFolder = "C:\\s\\";
+        plan.noneFilePath = none;
+        plan.texts = {"15", "1", "4", "0", "L"};
+        plan.toUtf8 = [](const std::string& text) { return FollowCp932ToUtf8(text); };
+        plan.cp932ToUtf8 = FollowCp932ToUtf8;
+        plan.readText = [&](const std::string& path) { return comparer.files.at(path); };
+        plan.follow = true;
+        plan.inputBreakpoints = row.inputs;
+        RunControl control;
+        BreakpointCollector collector;
+        RunEnd end = CompareAndUpdate(plan, comparer, collector, control);
+        ASSERT_EQ(end.kind, RunEnd::Kind::kFinished) << end.failure;
+        std::vector<std::string> written;
+        for (const BreakpointXMLData& record : collector.Breakpoints()) {
+            std::string labels = record.Labels;
+            if (labels.find(u8"削除された行") != std::string::npos) labels = "gone";
+            written.push_back(std::string(record.TextPosition.FileName) + ":" +
+                              std::string(record.TextPosition.startLine) + ":" + std::string(record.IsEnabled) + ":" +
+                              labels);
+        }
+        EXPECT_EQ(written, row.written);
+        EXPECT_EQ(end.inputs.moved, row.moved);
+        EXPECT_EQ(end.inputs.gone, row.gone);
+        EXPECT_EQ(end.inputs.unchanged, row.unchanged);
+        EXPECT_EQ(end.inputs.droppedFileDeleted, row.droppedFileDeleted);
+        EXPECT_EQ(end.inputs.Dropped(), row.droppedFileDeleted);
+        EXPECT_EQ(end.keptUnchanged.size(), static_cast<std::size_t>(row.unchanged));
     }
 }
