@@ -369,6 +369,9 @@ TEST(FileBelowFolder, ReadsOnlyNamesThatResolveBelowTheFolder) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(FileBelowFolder(row.folder, row.fileName), row.file);
+    }
+}
+
 namespace {
 
 // Code page 932 to UTF-8 for names whose first byte could also begin a UTF-8 sequence.

@@ -891,6 +891,9 @@ TEST(CompareAndUpdate, TraceModeSetsTracepointsInCodeFilesAndFilesAPatternNames)
         EXPECT_EQ(Lines(collector.Breakpoints()), row.written);
         EXPECT_EQ(tally.newBreakpoints, std::count_if(row.written.begin(), row.written.end(),
                                                       [](const std::string& line) { return line.back() == 'L'; }));
+    }
+}
+
 namespace {
 
 // Code page 932 to UTF-8 for the names and texts of the follow-mode cases.
