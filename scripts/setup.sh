@@ -11,7 +11,7 @@ packages=(
     locales
     fonts-horai-umefont fonts-wine
     googletest libbenchmark-dev libcli11-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     git bc python3 libxml2-utils
     chromium
 )
