@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -19,6 +20,9 @@ const char kUsage[] =
     "       HitmapperCmd.exe report --breakpoints FILE --log FILE [--log FILE ...] [--sln DIR] [--html FILE]\n"
     "  [--json FILE] [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT] [--run ID]\n"
     "  [--files PATTERNS] [--exclude PATTERNS]\n"
+    "       HitmapperCmd.exe collect --breakpoints FILE [--sln DIR] [--html FILE] [--json FILE]\n"
+    "  [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT] [--count] [--max-hits N]\n"
+    "  [--timeout SECONDS] -- PROGRAM [ARGUMENTS...]\n"
     "       HitmapperCmd.exe --help | --version\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
@@ -59,7 +63,21 @@ const char kUsage[] =
     "  --files PATTERNS, --exclude PATTERNS  the files to measure, as in a run: files of a language\n"
     "                    known as code, and others that a --files pattern names\n"
     "Exit codes: 0 written; 1 bad arguments or not a --trace file; 2 a file that cannot be read or\n"
-    "written; 3 below --fail-under. The summary goes to standard output.\n";
+    "written; 3 below --fail-under. The summary goes to standard output.\n"
+    "\n"
+    "collect: runs PROGRAM under Hitmapper's own debugger with a breakpoint on each changed line of a\n"
+    "--trace file, and reports which lines it reached, as report does (the same documents).\n"
+    "  --breakpoints FILE  the breakpoint file a --trace run wrote\n"
+    "  --sln DIR         the solution folder (default: the working folder); the program's debug\n"
+    "                    information is matched by the file names below it\n"
+    "  --count           count how often each line was entered (default: reached or not, one stop each)\n"
+    "  --max-hits N      count, and stop counting a line at N\n"
+    "  --timeout SECONDS end the program and its children after this long\n"
+    "  PROGRAM's standard input, output and error are its own; the summary goes to standard error.\n"
+    "Exit codes: 0 the program exited with 0; 1 bad arguments or not a --trace file; 2 the program\n"
+    "cannot be started or has no debug information for a measured file, a document cannot be\n"
+    "written, or Ctrl+C; 3 below --fail-under; 4 the program exited with another code, crashed or\n"
+    "ran past --timeout.\n";
 
 namespace {
 
@@ -99,6 +117,34 @@ struct Choice {
 template <typename Value>
 Choice<Value> MakeChoice(std::string name, std::vector<std::pair<std::string, Value>> words, Value& target) {
     return Choice<Value>{std::move(name), std::move(words), &target, std::string(), nullptr};
+}
+
+// --fail-under: a plain decimal number from 0 to 100.
+bool ParsePercent(const std::string& text, std::optional<double>& percent, std::string& message) {
+    char* end = nullptr;
+    double value = text.empty() || text.find_first_not_of("0123456789.") != std::string::npos
+                       ? -1
+                       : std::strtod(text.c_str(), &end);
+    if (value < 0 || value > 100 || end == nullptr || *end != '\0') {
+        message = "--fail-under takes a percentage from 0 to 100, not \"" + text + "\"";
+        return false;
+    }
+    percent = value;
+    return true;
+}
+
+// A whole number from 1 to most, digits only.
+bool ParseCount(const std::string& name, const std::string& text, std::uint64_t most, std::uint64_t& value,
+                std::string& message) {
+    const std::string limit = std::to_string(most);
+    bool digits =
+        !text.empty() && text.size() <= limit.size() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) value = std::stoull(text);
+    if (!digits || value < 1 || value > most) {
+        message = name + " takes a number from 1 to " + limit + ", not \"" + text + "\"";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -220,21 +266,65 @@ ArgumentsResult ParseReportArguments(const std::vector<std::string>& arguments, 
         message = error.what();
         return ArgumentsResult::kBad;
     }
-    if (failUnderOption->count() != 0) {
-        // A plain decimal number from 0 to 100.
-        char* end = nullptr;
-        double value = failUnder.empty() || failUnder.find_first_not_of("0123456789.") != std::string::npos
-                           ? -1
-                           : std::strtod(failUnder.c_str(), &end);
-        if (value < 0 || value > 100 || end == nullptr || *end != '\0') {
-            message = "--fail-under takes a percentage from 0 to 100, not \"" + failUnder + "\"";
-            return ArgumentsResult::kBad;
-        }
-        request.failUnder = value;
+    if (failUnderOption->count() != 0 && !ParsePercent(failUnder, request.failUnder, message)) {
+        return ArgumentsResult::kBad;
     }
     if (!request.runId.empty() && !IsRunId(request.runId)) {
         message = "--run takes a run identifier of 8 lower-case hexadecimal digits, not \"" + request.runId + "\"";
         return ArgumentsResult::kBad;
+    }
+    return ArgumentsResult::kRun;
+}
+
+ArgumentsResult ParseCollectArguments(const std::vector<std::string>& arguments, CollectCommand& command,
+                                      std::string& message) {
+    command = CollectCommand();
+    // Everything after the first "--" is the program's, whatever it looks like.
+    auto separator = std::find(arguments.begin(), arguments.end(), std::string("--"));
+    std::vector<std::string> own(arguments.begin(), separator);
+    for (const std::string& argument : own) {
+        if (argument == "--help") return ArgumentsResult::kHelp;
+    }
+    if (separator == arguments.end() || separator + 1 == arguments.end() || separator[1].empty()) {
+        message = "the program to run follows \"--\" (collect ... -- PROGRAM [ARGUMENTS...])";
+        return ArgumentsResult::kBad;
+    }
+    command.program = separator[1];
+    command.arguments.assign(separator + 2, arguments.end());
+
+    CLI::App app("HitmapperCmd collect", "HitmapperCmd.exe collect");
+    app.set_help_flag();
+    AddText(app, "--breakpoints", command.breakpointFile)->required();
+    AddText(app, "--sln", command.slnFolder);
+    AddText(app, "--html", command.html);
+    AddText(app, "--json", command.json);
+    AddText(app, "--cobertura", command.cobertura);
+    AddText(app, "--markdown", command.markdown);
+    app.add_flag("--count", command.count);
+    std::string failUnder, maxHits, timeout;
+    CLI::Option* failUnderOption = AddText(app, "--fail-under", failUnder);
+    CLI::Option* maxHitsOption = AddText(app, "--max-hits", maxHits);
+    CLI::Option* timeoutOption = AddText(app, "--timeout", timeout);
+    std::vector<std::string> reversed(own.rbegin(), own.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& error) {
+        message = error.what();
+        return ArgumentsResult::kBad;
+    }
+    if (failUnderOption->count() != 0 && !ParsePercent(failUnder, command.failUnder, message)) {
+        return ArgumentsResult::kBad;
+    }
+    if (maxHitsOption->count() != 0) {
+        if (!ParseCount("--max-hits", maxHits, 1000000000000ull, command.maxHits, message))
+            return ArgumentsResult::kBad;
+        command.count = true;
+    }
+    if (timeoutOption->count() != 0) {
+        std::uint64_t seconds = 0;
+        // A day at most: a test run that long is one that hangs.
+        if (!ParseCount("--timeout", timeout, 86400, seconds, message)) return ArgumentsResult::kBad;
+        command.timeoutSeconds = static_cast<std::uint32_t>(seconds);
     }
     return ArgumentsResult::kRun;
 }

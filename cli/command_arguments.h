@@ -2,6 +2,7 @@
 #ifndef HITMAPPER_CLI_COMMAND_ARGUMENTS_H_
 #define HITMAPPER_CLI_COMMAND_ARGUMENTS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +42,25 @@ struct ReportRequest {
 // arguments: the fields after "report".
 ArgumentsResult ParseReportArguments(const std::vector<std::string>& arguments, ReportRequest& request,
                                      std::string& message);
+
+// What `HitmapperCmd collect` is asked to do.
+struct CollectCommand {
+    std::string breakpointFile;
+    std::string slnFolder;  // empty: the working folder
+    std::string html;       // the documents to write; empty: not written
+    std::string json;
+    std::string cobertura;
+    std::string markdown;
+    std::optional<double> failUnder;     // percent
+    bool count = false;                  // count every entry to a line (also set by --max-hits)
+    std::uint64_t maxHits = 0;           // 0: no cap
+    std::uint32_t timeoutSeconds = 0;    // 0: none
+    std::string program;                 // the first field after "--"
+    std::vector<std::string> arguments;  // the fields after it, as they are
+};
+
+// arguments: the fields after "collect"; the program and its arguments follow "--".
+ArgumentsResult ParseCollectArguments(const std::vector<std::string>& arguments, CollectCommand& command,
+                                      std::string& message);
 
 #endif  // HITMAPPER_CLI_COMMAND_ARGUMENTS_H_

@@ -79,7 +79,8 @@ TEST(CommandArguments, EveryArgumentReachesTheRequest) {
         {{"--comparer", "external"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kExternal; }},
         {{"--comparer", "builtin"}, [](const RunRequest& r) { return r.mode == ComparisonMode::kBuiltIn; }},
         {{"--jobs", "3"}, [](const RunRequest& r) { return r.jobs == 3u; }},
-        {{"--code-lines-only"}, [](const RunRequest& r) { return r.switches.codeLinesOnly && !r.switches.onePerBlock; }},
+        {{"--code-lines-only"},
+         [](const RunRequest& r) { return r.switches.codeLinesOnly && !r.switches.onePerBlock; }},
         {{"--one-per-block"}, [](const RunRequest& r) { return r.switches.onePerBlock && !r.switches.codeLinesOnly; }},
         {{"--files", "*.cpp;*.h"}, [](const RunRequest& r) { return r.files == "*.cpp;*.h" && r.exclude.empty(); }},
         {{"--exclude", "gen\\*"}, [](const RunRequest& r) { return r.exclude == "gen\\*" && r.files.empty(); }},
@@ -97,8 +98,9 @@ TEST(CommandArguments, EveryArgumentReachesTheRequest) {
     // Required ones given last work as well.
     RunRequest request;
     std::string message;
-    EXPECT_EQ(ParseCommandArguments({"--ignore-case", "--output", "o", "--after", "a", "--before", ""}, request, message),
-              ArgumentsResult::kRun)
+    EXPECT_EQ(
+        ParseCommandArguments({"--ignore-case", "--output", "o", "--after", "a", "--before", ""}, request, message),
+        ArgumentsResult::kRun)
         << message;
     EXPECT_EQ(request.beforeFolder, "");
 }
@@ -238,6 +240,114 @@ TEST(ReportArguments, TheBreakpointFileAndALogAreRequired) {
         ReportRequest request;
         std::string message;
         EXPECT_EQ(ParseReportArguments(row.fields, request, message), ArgumentsResult::kBad);
+        EXPECT_NE(message.find(row.named), std::string::npos) << message;
+    }
+}
+
+TEST(CollectArguments, EveryArgumentReachesTheCommandAndTheProgramKeepsItsOwn) {
+    CollectCommand command;
+    std::string message;
+    // The program's arguments look like ours and like the separator: they are its own all the same.
+    ASSERT_EQ(ParseCollectArguments({"--breakpoints",
+                                     "b.xml",
+                                     "--sln",
+                                     "S\\",
+                                     "--html",
+                                     "r.html",
+                                     "--json",
+                                     "r.json",
+                                     "--cobertura",
+                                     "c.xml",
+                                     "--markdown",
+                                     "r.md",
+                                     "--fail-under",
+                                     "80",
+                                     "--timeout",
+                                     "30",
+                                     "--",
+                                     "tests.exe",
+                                     "--json",
+                                     "x",
+                                     "--",
+                                     "two words",
+                                     ""},
+                                    command, message),
+              ArgumentsResult::kRun)
+        << message;
+    EXPECT_EQ(command.breakpointFile, "b.xml");
+    EXPECT_EQ(command.slnFolder, "S\\");
+    EXPECT_EQ(command.html, "r.html");
+    EXPECT_EQ(command.json, "r.json");
+    EXPECT_EQ(command.cobertura, "c.xml");
+    EXPECT_EQ(command.markdown, "r.md");
+    ASSERT_TRUE(command.failUnder.has_value());
+    EXPECT_EQ(*command.failUnder, 80);
+    EXPECT_EQ(command.timeoutSeconds, 30u);
+    EXPECT_FALSE(command.count);
+    EXPECT_EQ(command.maxHits, 0u);
+    EXPECT_EQ(command.program, "tests.exe");
+    EXPECT_EQ(command.arguments, (Fields{"--json", "x", "--", "two words", ""}));
+
+    ASSERT_EQ(ParseCollectArguments({"--breakpoints", "b.xml", "--", "t.exe"}, command, message), ArgumentsResult::kRun)
+        << message;
+    EXPECT_EQ(command.program, "t.exe");
+    EXPECT_TRUE(command.arguments.empty());
+    EXPECT_EQ(command.html + command.json + command.cobertura + command.markdown + command.slnFolder, "");
+    EXPECT_FALSE(command.failUnder.has_value());
+    EXPECT_EQ(command.timeoutSeconds, 0u);
+}
+
+TEST(CollectArguments, MaxHitsCountsUpToItsNumber) {
+    struct Row {
+        const char* name;
+        Fields fields;
+        bool count;
+        std::uint64_t maxHits;
+    } rows[] = {
+        {"one-shot", {}, false, 0},
+        {"counting", {"--count"}, true, 0},
+        {"a cap alone counts", {"--max-hits", "1000"}, true, 1000},
+        {"both", {"--count", "--max-hits", "1"}, true, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fields fields = {"--breakpoints", "b.xml"};
+        fields.insert(fields.end(), row.fields.begin(), row.fields.end());
+        fields.insert(fields.end(), {"--", "t.exe"});
+        CollectCommand command;
+        std::string message;
+        ASSERT_EQ(ParseCollectArguments(fields, command, message), ArgumentsResult::kRun) << message;
+        EXPECT_EQ(command.count, row.count);
+        EXPECT_EQ(command.maxHits, row.maxHits);
+    }
+}
+
+TEST(CollectArguments, WhatCannotBeRunIsRefusedWithItsReason) {
+    struct Row {
+        const char* name;
+        Fields fields;
+        const char* named;  // in the message
+    } rows[] = {
+        {"no program", {"--breakpoints", "b.xml"}, "--"},
+        {"nothing after the separator", {"--breakpoints", "b.xml", "--"}, "PROGRAM"},
+        {"an empty program", {"--breakpoints", "b.xml", "--", ""}, "PROGRAM"},
+        {"no breakpoint file", {"--", "t.exe"}, "--breakpoints"},
+        {"an unknown argument", {"--breakpoints", "b.xml", "--log", "x.txt", "--", "t.exe"}, "--log"},
+        {"a zero cap", {"--breakpoints", "b.xml", "--max-hits", "0", "--", "t.exe"}, "--max-hits"},
+        {"a negative cap", {"--breakpoints", "b.xml", "--max-hits", "-5", "--", "t.exe"}, "--max-hits"},
+        {"a cap past the largest",
+         {"--breakpoints", "b.xml", "--max-hits", "1000000000001", "--", "t.exe"},
+         "--max-hits"},
+        {"a time-out of zero", {"--breakpoints", "b.xml", "--timeout", "0", "--", "t.exe"}, "--timeout"},
+        {"a time-out in words", {"--breakpoints", "b.xml", "--timeout", "1m", "--", "t.exe"}, "--timeout"},
+        {"a time-out past a day", {"--breakpoints", "b.xml", "--timeout", "86401", "--", "t.exe"}, "--timeout"},
+        {"a bad percentage", {"--breakpoints", "b.xml", "--fail-under", "101", "--", "t.exe"}, "--fail-under"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CollectCommand command;
+        std::string message;
+        EXPECT_EQ(ParseCollectArguments(row.fields, command, message), ArgumentsResult::kBad);
         EXPECT_NE(message.find(row.named), std::string::npos) << message;
     }
 }

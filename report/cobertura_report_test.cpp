@@ -63,5 +63,22 @@ TEST(FormatCobertura, AFileAtTheTopIsInThePackageDot) {
     EXPECT_NE(xml.find("<class name=\"main.cpp\" filename=\"main.cpp\""), std::string::npos);
 }
 
+// Lines without code are no lines of the coverage: neither in a class nor in the totals.
+TEST(FormatCobertura, LeavesLinesWithoutCodeOut) {
+    const std::string xml = FormatCobertura(testing_support::CollectedFixtureReport(), "C:\\sln", 0);
+    EXPECT_NE(xml.find(" line-rate=\"0.5000\" branch-rate=\"0\" lines-covered=\"2\" lines-valid=\"4\" "),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("\t\t\t\t\t<lines>\n"
+                       "\t\t\t\t\t\t<line number=\"10\" hits=\"1\" branch=\"false\"/>\n"
+                       "\t\t\t\t\t\t<line number=\"12\" hits=\"7\" branch=\"false\"/>\n"
+                       "\t\t\t\t\t\t<line number=\"13\" hits=\"0\" branch=\"false\"/>\n"
+                       "\t\t\t\t\t\t<line number=\"17\" hits=\"0\" branch=\"false\"/>\n"
+                       "\t\t\t\t\t</lines>\n"),
+              std::string::npos)
+        << xml;
+    EXPECT_EQ(xml.find("plugin"), std::string::npos) << xml;
+}
+
 }  // namespace
 }  // namespace report

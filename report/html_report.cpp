@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/escape.h"
+#include "report/markdown_report.h"
 #include "report/ui_texts.h"
 
 namespace report {
@@ -143,6 +144,7 @@ class Page {
                 m_Out += EscapeHtml(m_Report.logs[i].name) + " (" + LogEncodingName(m_Report.logs[i].encoding) + ")";
             }
         }
+        if (m_Report.program) Program(*m_Report.program);
         m_Out += "</div>\n</header>\n<main>\n";
 
         m_Out += "<section class=\"totals\" id=\"totals\">\n";
@@ -163,6 +165,7 @@ class Page {
         m_Out += "</div>\n";
 
         FileTable();
+        NoCode();
         for (std::size_t i = 0; i < m_Report.files.size(); ++i) FileSection(i);
         m_Out += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
         return std::move(m_Out);
@@ -172,6 +175,54 @@ class Page {
     void Figure(const char* cssClass, const char* caption, const char* id, std::uint64_t value) {
         m_Out += "<div class=\"" + std::string(cssClass) + "\"><dt>" + caption + "</dt><dd id=\"" + id + "\">" +
                  Number(value) + "</dd></div>";
+    }
+
+    // The program the collector ran, how it ended and its times.
+    void Program(const ProgramRun& program) {
+        m_Out += " &middot; " + std::string(kProgramCaption) + " <code id=\"program\">" + EscapeHtml(program.command) +
+                 "</code> <span id=\"program-end\" data-end=\"" + ProgramEndName(program.end) + "\">(";
+        switch (program.end) {
+            case ProgramRun::End::kExited:
+                m_Out += std::string(kProgramExited) + " " + std::to_string(program.exitCode);
+                break;
+            case ProgramRun::End::kCrashed:
+                m_Out += std::string(kProgramCrashed) + " " + ExceptionText(program.exception);
+                break;
+            case ProgramRun::End::kTimedOut:
+                m_Out += kProgramTimedOut;
+                break;
+            case ProgramRun::End::kStopped:
+                m_Out += kProgramStopped;
+                break;
+        }
+        m_Out += ")</span> &middot; " + std::string(kProgramSeconds) + " " + SecondsText(program.programSeconds) +
+                 kSecondsUnit + ", " + kCollectorSeconds + " " + SecondsText(program.collectorSeconds) + kSecondsUnit;
+    }
+
+    // The measured lines no code stands for, by reason, apart from the share.
+    void NoCode() {
+        if (!m_Report.program) return;
+        std::string items;
+        for (const NoCodeFile& file : m_Report.noCode) {
+            items += "<li data-reason=\"" + std::string(NoCodeReasonName(file.reason)) + "\"><code>" +
+                     EscapeHtml(file.displayPath) + "</code> (" +
+                     (file.reason == NoCodeReason::kNoCodeAtLine ? kNoCodeAtLine : kFileNotLoaded) +
+                     "): " + LineRanges(file.lines) + "</li>\n";
+        }
+        const ProgramRun& program = *m_Report.program;
+        for (const auto& [names, caption] : {std::pair{&program.unmatchedFiles, kUnmatchedFiles},
+                                             std::pair{&program.noDebugInformation, kNoDebugInformation},
+                                             std::pair{&program.optimised, kOptimisedModules}}) {
+            if (names->empty()) continue;
+            items += "<li class=\"modules\">" + std::string(caption);
+            for (std::size_t i = 0; i < names->size(); ++i) {
+                items += (i > 0 ? ", <code>" : "<code>") + EscapeHtml((*names)[i]) + "</code>";
+            }
+            items += "</li>\n";
+        }
+        if (items.empty()) return;
+        m_Out += "<h2 class=\"caption\">" + std::string(kNoCodeCaption) +
+                 "</h2>\n<ul class=\"no-code\" id=\"no-code\">\n" + items + "</ul>\n";
     }
 
     void Notes() {

@@ -295,5 +295,42 @@ TEST(FormatHtml, EachRowOfTheFileTableLinksToItsFileAndShowsItsShare) {
     EXPECT_EQ(seen.size(), std::size(files));
 }
 
+// The page names the program and how it ended, lists the lines without code apart by reason, and
+// shows them only as context; a page without the collector has none of it.
+TEST(FormatHtml, NamesTheProgramAndListsLinesWithoutCodeApart) {
+    const std::string html = FormatHtml(testing_support::CollectedFixtureReport(), testing_support::FixtureSource,
+                                        testing_support::FixtureCp932ToUtf8);
+    EXPECT_EQ(ById(html, "program"), "tests.exe --filter &quot;a b&quot;");
+    const std::size_t end = html.find(" id=\"program-end\"");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(AttributeOf(html, end, "data-end"), "crashed");
+    EXPECT_EQ(ById(html, "program-end"), "(" + std::string(kProgramCrashed) + " 0xC0000005)");
+
+    std::vector<std::string> sections = Sections(html);
+    ASSERT_EQ(sections.size(), 1u);  // plugin.cpp has no measured line
+    EXPECT_EQ(Rows(sections[0]),
+              "gap|ctx 7|ctx 8|ctx 9|hit 10 x1|ctx 11|hit 12 x7|miss block 13 x0|ctx 14|ctx 15|"
+              "ctx 16|miss 17 x0|ctx 18|ctx 19|ctx 20|gap");
+
+    const std::size_t list = html.find("<ul class=\"no-code\" id=\"no-code\">");
+    ASSERT_NE(list, std::string::npos);
+    const std::string items = html.substr(list, html.find("</ul>", list) - list);
+    EXPECT_NE(items.find("<li data-reason=\"noCodeAtLine\"><code>src/calc.cpp</code> (" + std::string(kNoCodeAtLine) +
+                         "): 14, 21</li>"),
+              std::string::npos)
+        << items;
+    EXPECT_NE(items.find("<li data-reason=\"fileNotLoaded\"><code>src/dll/plugin.cpp</code> (" +
+                         std::string(kFileNotLoaded) + "): 1-2</li>"),
+              std::string::npos)
+        << items;
+    EXPECT_NE(items.find(std::string(kNoDebugInformation) + "<code>helper.dll</code>"), std::string::npos) << items;
+    EXPECT_NE(items.find(std::string(kOptimisedModules) + "<code>fast.dll</code>"), std::string::npos) << items;
+    EXPECT_NE(items.find(std::string(kUnmatchedFiles) + "<code>src/dll/plugin.cpp</code>"), std::string::npos) << items;
+
+    const std::string plain = FixturePage();
+    EXPECT_EQ(plain.find("no-code"), std::string::npos);
+    EXPECT_EQ(plain.find("program"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace report

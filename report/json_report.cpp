@@ -14,11 +14,51 @@ std::string Totals(const LineTotals& totals) {
            ", \"notHit\": " + std::to_string(totals.NotHit()) + ", \"percent\": " + PercentText(totals);
 }
 
+std::string Strings(const std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i == 0 ? "" : ", ") + Quoted(texts[i]);
+    return out + "]";
+}
+
+std::string Program(const ProgramRun& program) {
+    std::string out = "  \"program\": {\"command\": " + Quoted(program.command) + ", \"end\": \"" +
+                      ProgramEndName(program.end) + "\"";
+    if (program.end == ProgramRun::End::kExited) out += ", \"exitCode\": " + std::to_string(program.exitCode);
+    if (program.end == ProgramRun::End::kCrashed)
+        out += ", \"exception\": \"" + ExceptionText(program.exception) + "\"";
+    out += ", \"mode\": " + std::string(program.count ? "\"count\"" : "\"oneShot\"");
+    if (program.count) out += ", \"maxHits\": " + std::to_string(program.maxHits);
+    out += ", \"programSeconds\": " + SecondsText(program.programSeconds) +
+           ", \"symbolSeconds\": " + SecondsText(program.symbolSeconds) +
+           ", \"collectorSeconds\": " + SecondsText(program.collectorSeconds) + ",\n";
+    out += "    \"noDebugInformation\": " + Strings(program.noDebugInformation) +
+           ", \"optimised\": " + Strings(program.optimised) +
+           ", \"unmatchedFiles\": " + Strings(program.unmatchedFiles) + "},\n";
+    return out;
+}
+
+std::string NoCode(const std::vector<NoCodeFile>& files) {
+    std::string out = "  \"noCode\": [";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const NoCodeFile& file = files[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "    {\"path\": " + Quoted(file.displayPath) + ", \"fileName\": " + Quoted(file.path) +
+               ", \"reason\": \"" + NoCodeReasonName(file.reason) + "\", \"lines\": [";
+        for (std::size_t j = 0; j < file.lines.size(); ++j) {
+            out += (j == 0 ? "" : ", ") + std::to_string(file.lines[j]);
+        }
+        out += "]}";
+    }
+    out += files.empty() ? "],\n" : "\n  ],\n";
+    return out;
+}
+
 }  // namespace
 
 std::string FormatJson(const Report& report) {
     std::string out = "{\n  \"run\": " + Quoted(report.runId) + ",\n";
     out += "  \"onePerBlock\": " + std::string(report.onePerBlock ? "true" : "false") + ",\n";
+    if (report.program) out += Program(*report.program);
     out += "  \"totals\": {" + Totals(report.totals) + "},\n";
     out += "  \"files\": [";
     for (std::size_t i = 0; i < report.files.size(); ++i) {
@@ -44,6 +84,7 @@ std::string FormatJson(const Report& report) {
         out += "]}";
     }
     out += report.files.empty() ? "],\n" : "\n  ],\n";
+    if (report.program) out += NoCode(report.noCode);
     out += "  \"foreignRuns\": [";
     for (std::size_t i = 0; i < report.foreignRuns.size(); ++i) {
         out += i == 0 ? "" : ", ";

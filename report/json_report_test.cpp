@@ -88,5 +88,66 @@ TEST(FormatJson, ListsEveryLineOfAFileApartFromTheNext) {
     EXPECT_NE(json.find("\"cutMessage\": \"\"},\n    {\"name\": \"b.log\""), std::string::npos) << json;
 }
 
+// With the collector's hits the program and how it ended are named, and the lines without code
+// stand under their own key, out of the files and the totals.
+TEST(FormatJson, NamesTheProgramAndListsLinesWithoutCodeUnderTheirOwnKey) {
+    EXPECT_EQ(FormatJson(testing_support::CollectedFixtureReport()),
+              "{\n"
+              "  \"run\": \"1f3a9c02\",\n"
+              "  \"onePerBlock\": true,\n"
+              "  \"program\": {\"command\": \"tests.exe --filter \\\"a b\\\"\", \"end\": \"crashed\", "
+              "\"exception\": \"0xC0000005\", \"mode\": \"count\", \"maxHits\": 1000, \"programSeconds\": 1.500, "
+              "\"symbolSeconds\": 0.250, \"collectorSeconds\": 1.750,\n"
+              "    \"noDebugInformation\": [\"helper.dll\"], \"optimised\": [\"fast.dll\"], "
+              "\"unmatchedFiles\": [\"src/dll/plugin.cpp\"]},\n"
+              "  \"totals\": {\"lines\": 4, \"hit\": 2, \"notHit\": 2, \"percent\": 50.0},\n"
+              "  \"files\": [\n"
+              "    {\"path\": \"src/calc.cpp\", \"fileName\": \".\\\\src\\\\calc.cpp\", \"lines\": 4, \"hit\": 2, "
+              "\"notHit\": 2, \"percent\": 50.0,\n"
+              "     \"hitLines\": [{\"line\": 10, \"count\": 1}, {\"line\": 12, \"count\": 7}],\n"
+              "     \"notHitLines\": [13, 17]}\n"
+              "  ],\n"
+              "  \"noCode\": [\n"
+              "    {\"path\": \"src/calc.cpp\", \"fileName\": \".\\\\src\\\\calc.cpp\", \"reason\": \"noCodeAtLine\", "
+              "\"lines\": [14, 21]},\n"
+              "    {\"path\": \"src/dll/plugin.cpp\", \"fileName\": \".\\\\src\\\\dll\\\\plugin.cpp\", "
+              "\"reason\": \"fileNotLoaded\", \"lines\": [1, 2]}\n"
+              "  ],\n"
+              "  \"foreignRuns\": [],\n"
+              "  \"moreForeignMessages\": 0,\n"
+              "  \"unknownMessages\": 0,\n"
+              "  \"logs\": []\n"
+              "}\n");
+}
+
+// Each way a program ends, as the JSON names it.
+TEST(FormatJson, NamesEachWayTheProgramEnded) {
+    struct Row {
+        const char* name;
+        ProgramRun::End end;
+        std::uint32_t exitCode;
+        bool count;
+        const char* says;
+    } rows[] = {
+        {"exited", ProgramRun::End::kExited, 3, false, "\"end\": \"exited\", \"exitCode\": 3, \"mode\": \"oneShot\", "},
+        {"timed out", ProgramRun::End::kTimedOut, 0, false, "\"end\": \"timedOut\", \"mode\": \"oneShot\", "},
+        {"stopped", ProgramRun::End::kStopped, 0, true, "\"end\": \"stopped\", \"mode\": \"count\", \"maxHits\": 0, "},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Report report;
+        report.program.emplace();
+        report.program->command = "t.exe";
+        report.program->end = row.end;
+        report.program->exitCode = row.exitCode;
+        report.program->count = row.count;
+        const std::string json = FormatJson(report);
+        EXPECT_NE(json.find("{\"command\": \"t.exe\", " + std::string(row.says) + "\"programSeconds\": 0.000"),
+                  std::string::npos)
+            << json;
+        EXPECT_NE(json.find("  \"noCode\": [],\n"), std::string::npos) << json;
+    }
+}
+
 }  // namespace
 }  // namespace report

@@ -27,6 +27,10 @@ std::string FormatMarkdown(const Report& report) {
            "** changed lines reached, **" + std::to_string(totals.NotHit()) + "** not reached (run `" +
            EscapeMarkdown(report.runId) + "`).";
     if (report.onePerBlock) out += " One tracepoint per changed block stands for all of the block's lines.";
+    if (report.program) {
+        out += " The program " + EscapeMarkdown(report.program->command) + " " +
+               EscapeMarkdown(ProgramEndText(*report.program)) + ".";
+    }
     out += "\n\n";
     out += "| File | Lines | Reached | Not reached | % | Lines not reached |\n";
     out += "|:-----|------:|--------:|------------:|--:|:------------------|\n";
@@ -38,6 +42,17 @@ std::string FormatMarkdown(const Report& report) {
         out += "| " + EscapeMarkdown(file.displayPath) + " | " + std::to_string(file.totals.lines) + " | " +
                std::to_string(file.totals.hit) + " | " + std::to_string(file.totals.NotHit()) + " | " +
                PercentText(file.totals) + "% | " + LineRanges(missed) + " |\n";
+    }
+    const std::pair<NoCodeReason, const char*> noCode[] = {
+        {NoCodeReason::kNoCodeAtLine, "Changed lines without code in the program, not measured:"},
+        {NoCodeReason::kFileNotLoaded, "Changed lines of files that no loaded module lists, not measured:"}};
+    for (const auto& [reason, caption] : noCode) {
+        std::string files;
+        for (const NoCodeFile& file : report.noCode) {
+            if (file.reason != reason) continue;
+            files += (files.empty() ? " " : "; ") + EscapeMarkdown(file.displayPath) + " " + LineRanges(file.lines);
+        }
+        if (!files.empty()) out += "\n" + std::string(caption) + files + ".\n";
     }
     if (!report.foreignRuns.empty() || report.moreForeignMessages > 0) {
         out += "\nLines of other runs in the logs, not counted:";

@@ -86,5 +86,22 @@ TEST(EscapeMarkdown, SquareBracketsMakeNoLink) {
     EXPECT_NE(FormatMarkdown(MakeReport(manifest, counts)).find("\n| \\[a\\]\\(b\\)\\.cpp | 1 |"), std::string::npos);
 }
 
+TEST(FormatMarkdown, NamesTheProgramsEndAndListsLinesWithoutCodeApart) {
+    EXPECT_EQ(FormatMarkdown(testing_support::CollectedFixtureReport()),
+              "### Changed lines reached: 50.0%\n"
+              "\n"
+              "**2** of **4** changed lines reached, **2** not reached (run `1f3a9c02`). One tracepoint per changed "
+              "block stands for all of the block's lines. The program tests\\.exe \\-\\-filter \\\"a b\\\" crashed "
+              "with exception 0xC0000005.\n"
+              "\n"
+              "| File | Lines | Reached | Not reached | % | Lines not reached |\n"
+              "|:-----|------:|--------:|------------:|--:|:------------------|\n"
+              "| src/calc\\.cpp | 4 | 2 | 2 | 50.0% | 13, 17 |\n"
+              "\n"
+              "Changed lines without code in the program, not measured: src/calc\\.cpp 14, 21.\n"
+              "\n"
+              "Changed lines of files that no loaded module lists, not measured: src/dll/plugin\\.cpp 1-2.\n");
+}
+
 }  // namespace
 }  // namespace report

@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -31,8 +32,11 @@ std::string PercentText(const LineTotals& totals) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
-Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock,
-                  const MeasuredFile& measured) {
+namespace {
+
+// collected: the collector's hits, which take the place of counts.
+Report MakeAnyReport(const Manifest& manifest, const HitCounts& counts, const CollectedHits* collected,
+                     std::optional<bool> onePerBlock, const MeasuredFile& measured) {
     Report report;
     report.runId = manifest.runId;
     report.runChoice = manifest.choice;
@@ -49,6 +53,9 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
     std::vector<bool> named(counts.hits.size(), false);
     std::map<std::string, std::size_t> leftOutIndex;  // file name: place in report.leftOut
     std::vector<std::set<std::int64_t>> leftOutLines;
+    // The collector's lines without code: by file name as stored and reason, in order of first sight.
+    std::map<std::pair<std::string, NoCodeReason>, std::size_t> noCodeIndex;
+    std::vector<std::set<std::int32_t>> noCodeLines;
     for (const Tracepoint& tracepoint : manifest.tracepoints) {
         if (tracepoint.number < named.size()) named[tracepoint.number] = true;
         std::int64_t last = report.onePerBlock
@@ -66,20 +73,42 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
             }
             continue;
         }
-        auto [at, added] = fileIndex.emplace(tracepoint.fileName, report.files.size());
-        if (added) {
-            FileReport file;
-            file.fileName = tracepoint.fileName;
-            file.path = tracepoint.path;
-            file.displayPath = DisplayPath(tracepoint.path);
-            report.files.push_back(std::move(file));
-            fileLines.emplace_back();
-        }
-        std::map<std::int32_t, ReportLine>& lines = fileLines[at->second];
-        const std::uint64_t count = hitsOf(tracepoint.number);
+        std::size_t fileAt = report.files.size() + 1;  // not looked up yet
         for (std::int64_t stored = tracepoint.startLine; stored <= last; ++stored) {
             const auto line = static_cast<std::int32_t>(stored + 1);
             const bool own = stored == tracepoint.startLine;
+            std::uint64_t count = 0;
+            if (collected == nullptr) {
+                count = hitsOf(tracepoint.number);
+            } else if (auto seen = collected->lines.find({tracepoint.path, line}); seen != collected->lines.end()) {
+                if (seen->second.noCode) {
+                    auto [place, isNew] =
+                        noCodeIndex.emplace(std::pair{tracepoint.fileName, *seen->second.noCode}, report.noCode.size());
+                    if (isNew) {
+                        report.noCode.push_back(
+                            {DisplayPath(tracepoint.path), tracepoint.path, *seen->second.noCode, {}});
+                        noCodeLines.emplace_back();
+                    }
+                    noCodeLines[place->second].insert(line);
+                    continue;
+                }
+                count = seen->second.hits;
+            }
+            // A file is listed from its first measured line: with the collector, one whose lines all
+            // have no code is not.
+            if (fileAt > report.files.size()) {
+                auto [at, added] = fileIndex.emplace(tracepoint.fileName, report.files.size());
+                if (added) {
+                    FileReport file;
+                    file.fileName = tracepoint.fileName;
+                    file.path = tracepoint.path;
+                    file.displayPath = DisplayPath(tracepoint.path);
+                    report.files.push_back(std::move(file));
+                    fileLines.emplace_back();
+                }
+                fileAt = at->second;
+            }
+            std::map<std::int32_t, ReportLine>& lines = fileLines[fileAt];
             auto [entry, isNew] =
                 lines.emplace(line, ReportLine{line, count, tracepoint.number, own, tracepoint.label});
             // Its own tracepoint wins a line over another's block; then the higher count.
@@ -106,6 +135,10 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
     });
 
     for (std::size_t i = 0; i < report.leftOut.size(); ++i) report.leftOut[i].lines = leftOutLines[i].size();
+    for (std::size_t i = 0; i < report.noCode.size(); ++i) {
+        report.noCode[i].lines.assign(noCodeLines[i].begin(), noCodeLines[i].end());
+    }
+    if (collected != nullptr) report.program = collected->program;
 
     report.unknownMessages = counts.beyond;
     for (std::size_t number = 1; number < counts.hits.size(); ++number) {
@@ -118,6 +151,84 @@ Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::option
     report.otherCandidates = manifest.otherCandidates;
     report.userTracepoints = manifest.userTracepoints;
     return report;
+}
+
+}  // namespace
+
+Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock,
+                  const MeasuredFile& measured) {
+    return MakeAnyReport(manifest, counts, nullptr, onePerBlock, measured);
+}
+
+Report MakeCollectedReport(const Manifest& manifest, const CollectedHits& collected, std::optional<bool> onePerBlock,
+                           const MeasuredFile& measured) {
+    return MakeAnyReport(manifest, HitCounts(), &collected, onePerBlock, measured);
+}
+
+std::vector<MeasuredLine> MeasuredLines(const Manifest& manifest, std::optional<bool> onePerBlock,
+                                        const MeasuredFile& measured) {
+    // The report's own reading of the tracepoints, so that the lines measured are the lines shown.
+    const Report report = MakeAnyReport(manifest, HitCounts(), nullptr, onePerBlock, measured);
+    std::map<std::string, std::set<std::int32_t>> byPath;
+    for (const FileReport& file : report.files) {
+        for (const ReportLine& line : file.lines) byPath[file.path].insert(line.line);
+    }
+    std::vector<MeasuredLine> lines;
+    for (const Tracepoint& tracepoint : manifest.tracepoints) {
+        auto file = byPath.find(tracepoint.path);
+        if (file == byPath.end()) continue;
+        for (std::int32_t line : file->second) lines.push_back({file->first, line});
+        byPath.erase(file);
+    }
+    return lines;
+}
+
+const char* ProgramEndName(ProgramRun::End end) {
+    switch (end) {
+        case ProgramRun::End::kExited:
+            return "exited";
+        case ProgramRun::End::kCrashed:
+            return "crashed";
+        case ProgramRun::End::kTimedOut:
+            return "timedOut";
+        case ProgramRun::End::kStopped:
+            break;
+    }
+    return "stopped";
+}
+
+const char* NoCodeReasonName(NoCodeReason reason) {
+    return reason == NoCodeReason::kNoCodeAtLine ? "noCodeAtLine" : "fileNotLoaded";
+}
+
+std::string ExceptionText(std::uint32_t code) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds < 0 ? 0.0 : seconds);
+    return text;
+}
+
+std::string ProgramEndText(const ProgramRun& program) {
+    switch (program.end) {
+        case ProgramRun::End::kExited:
+            return "exited with code " + std::to_string(program.exitCode);
+        case ProgramRun::End::kCrashed:
+            return "crashed with exception " + ExceptionText(program.exception);
+        case ProgramRun::End::kTimedOut:
+            return "ran past the time-out and was ended";
+        case ProgramRun::End::kStopped:
+            break;
+    }
+    return "was stopped and ended";
+}
+
+bool BelowGate(const LineTotals& totals, double percent) {
+    return totals.lines > 0 && 100.0 * static_cast<double>(totals.hit) / static_cast<double>(totals.lines) < percent;
 }
 
 }  // namespace report

@@ -1,11 +1,12 @@
 // The report of one trace run: for each changed line that a tracepoint measured, hit (how often)
-// or not hit, by file, with the run's totals and what the logs held besides. Every output is made
-// from this.
+// or not hit, by file, with the run's totals and what the logs held besides (or, with the hits of a
+// program run under the collector, how that program ended). Every output is made from this.
 #ifndef HITMAPPER_REPORT_REPORT_H_
 #define HITMAPPER_REPORT_REPORT_H_
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,61 @@ struct LeftOutFile {
     LeftOutReason reason = LeftOutReason::kNotCode;
 };
 
+// Why no code stands for a line a tracepoint measured: known only when the hits come from running
+// the program under the collector.
+enum class NoCodeReason {
+    kNoCodeAtLine,   // its file is in a loaded module's line table, the line is not (a comment, a blank
+                     // line, code the compiler left out or merged)
+    kFileNotLoaded,  // no module that loaded lists its file (a DLL that never loaded, a file not built)
+};
+
+// The measured lines of a file that no code stands for, for one reason.
+struct NoCodeFile {
+    std::string displayPath;
+    std::string path;  // decoded, as FileReport.path
+    NoCodeReason reason = NoCodeReason::kNoCodeAtLine;
+    std::vector<std::int32_t> lines;  // the editor's, ascending
+};
+
+// How the program that the collector ran ended, and what it cost.
+struct ProgramRun {
+    enum class End {
+        kExited,    // exitCode holds its code
+        kCrashed,   // an exception it did not handle ended it: exception holds the code
+        kTimedOut,  // ran past the time-out; it and its children were ended
+        kStopped,   // the user stopped it; it and its children were ended
+    };
+    std::string command;  // the program and its arguments as given, UTF-8
+    End end = End::kExited;
+    std::uint32_t exitCode = 0;
+    std::uint32_t exception = 0;
+    bool count = false;           // every entry to a line counted; otherwise one-shot
+    std::uint64_t maxHits = 0;    // with count: counting a line stopped here; 0 is no cap
+    double programSeconds = 0;    // from its start to its end, its children included
+    double symbolSeconds = 0;     // spent loading debug information
+    double collectorSeconds = 0;  // the collector's whole time: the program's start to its end and
+                                  // what the debugger did around it
+    // Modules of the program without usable debug information, and optimised ones, by file name.
+    std::vector<std::string> noDebugInformation;
+    std::vector<std::string> optimised;
+    // Measured files that no loaded module's line table lists, as display paths.
+    std::vector<std::string> unmatchedFiles;
+
+    // Exited with 0.
+    bool Succeeded() const { return end == End::kExited && exitCode == 0; }
+};
+
+// The collector's hits, line by line: for a decoded path and an editor line, how often the program
+// reached it, or why no code stands there. A measured line it does not list was not reached.
+struct LineHits {
+    std::uint64_t hits = 0;
+    std::optional<NoCodeReason> noCode;
+};
+struct CollectedHits {
+    std::map<std::pair<std::string, std::int32_t>, LineHits> lines;
+    ProgramRun program;
+};
+
 struct Report {
     std::string runId;
     RunChoice runChoice = RunChoice::kWriter;
@@ -76,6 +132,10 @@ struct Report {
     // Files the page does not read because they lie outside the folders the report may read
     // (outside the solution folder, another drive, another machine, a device), as display paths.
     std::vector<std::string> notRead;
+    // With the collector's hits only: the program and how it ended, and the measured lines that no
+    // code stands for, by file and reason (in file order, kept out of files and totals).
+    std::optional<ProgramRun> program;
+    std::vector<NoCodeFile> noCode;
 };
 
 // Whether the tracepoints of a file count, given its path decoded (".\src\a.cpp").
@@ -88,6 +148,35 @@ using MeasuredFile = std::function<LeftOutReason(const std::string& path)>;
 // instead.
 Report MakeReport(const Manifest& manifest, const HitCounts& counts, std::optional<bool> onePerBlock = std::nullopt,
                   const MeasuredFile& measured = MeasuredFile());
+
+// The same report with the hits of a program run under the collector: each line counts as the
+// collector saw it, and a line no code stands for goes to noCode instead of its file.
+Report MakeCollectedReport(const Manifest& manifest, const CollectedHits& collected,
+                           std::optional<bool> onePerBlock = std::nullopt,
+                           const MeasuredFile& measured = MeasuredFile());
+
+// A line that MakeReport measures: its file decoded (".\src\a.cpp") and the editor's line.
+struct MeasuredLine {
+    std::string path;
+    std::int32_t line = 0;
+};
+
+// Every line the report of these tracepoints measures, by the same rule (blocks, files left out),
+// each once: files in order of their first tracepoint, lines ascending.
+std::vector<MeasuredLine> MeasuredLines(const Manifest& manifest, std::optional<bool> onePerBlock = std::nullopt,
+                                        const MeasuredFile& measured = MeasuredFile());
+
+// Names for the documents: the end ("exited", "crashed", "timedOut", "stopped"), the reason
+// ("noCodeAtLine", "fileNotLoaded"), an exception code ("0xC0000005") and seconds ("1.250").
+const char* ProgramEndName(ProgramRun::End end);
+const char* NoCodeReasonName(NoCodeReason reason);
+std::string ExceptionText(std::uint32_t code);
+std::string SecondsText(double seconds);
+// How the program ended, in English for the summary and Markdown ("exited with code 1").
+std::string ProgramEndText(const ProgramRun& program);
+
+// The gate of --fail-under: fewer than percent of the measured lines were hit (never for no lines).
+bool BelowGate(const LineTotals& totals, double percent);
 
 // How many lines are shown around measured lines in a file's source.
 constexpr std::int32_t kContextLines = 3;

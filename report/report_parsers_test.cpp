@@ -202,5 +202,38 @@ TEST(ReportParsers, HostileNamesKeepTheCoberturaValid) {
                   "  line 1 7\n");
 }
 
+// Lists what the collector adds to a JSON report: the program and the lines without code.
+const char kCollectedJsonLister[] = R"py(
+import json, sys
+def reject(name):
+    raise ValueError('not JSON: ' + name)
+with open(sys.argv[1], encoding='utf-8', errors='strict') as f:
+    d = json.loads(f.read(), parse_constant=reject)
+p = d['program']
+print('program', p['command'].encode().hex(), p['end'], p.get('exitCode'), p.get('exception'), p['mode'],
+      p.get('maxHits'), p['programSeconds'], p['symbolSeconds'], p['collectorSeconds'])
+print('modules', p['noDebugInformation'], p['optimised'], p['unmatchedFiles'])
+print('totals', d['totals']['lines'], d['totals']['hit'])
+for n in d['noCode']:
+    print('noCode', n['path'], n['fileName'].encode().hex(), n['reason'], n['lines'])
+)py";
+
+TEST(ReportParsers, PythonReadsTheProgramAndTheLinesWithoutCodeFromTheJson) {
+    Report report = testing_support::CollectedFixtureReport();
+    report.program->command = "t\"\\\x01\xE8\xA1\xA8.exe";
+    Output listed = report::Run(Python() + " " + WriteTemp("collected.py", kCollectedJsonLister) + " " +
+                                WriteTemp("collected.json", FormatJson(report)));
+    ASSERT_EQ(listed.status, 0) << listed.text;
+    EXPECT_EQ(listed.text, "program " + Hex("t\"\\\x01\xE8\xA1\xA8.exe") +
+                               " crashed None 0xC0000005 count 1000 1.5 0.25 1.75\n"
+                               "modules ['helper.dll'] ['fast.dll'] ['src/dll/plugin.cpp']\n"
+                               "totals 4 2\n"
+                               "noCode src/calc.cpp " +
+                               Hex(".\\src\\calc.cpp") +
+                               " noCodeAtLine [14, 21]\n"
+                               "noCode src/dll/plugin.cpp " +
+                               Hex(".\\src\\dll\\plugin.cpp") + " fileNotLoaded [1, 2]\n");
+}
+
 }  // namespace
 }  // namespace report

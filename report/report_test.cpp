@@ -155,6 +155,95 @@ TEST(MakeReport, FilesNotMeasuredAreLeftOutOfTheShareAndListed) {
     EXPECT_EQ(MakeReport(manifest, counts, true).totals.lines, 7u);
 }
 
+// The lines the collector is asked for are the lines the report of the same tracepoints shows.
+TEST(MeasuredLines, ListsEachLineATracepointStandsForOnceFilesInOrderOfTheirFirstTracepoint) {
+    Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    manifest.tracepoints = {Point(1, ".\\b.cpp", 5, 5), Point(2, ".\\a.cpp", 2, 4), Point(3, ".\\doc.md", 0, 0),
+                            Point(4, ".\\b.cpp", 0, 0), Point(5, ".\\a.cpp", 3, 6), Point(6, ".\\b.cpp", 5, 5)};
+    auto notMarkdown = [](const std::string& path) {
+        return path == ".\\doc.md" ? LeftOutReason::kNotCode : LeftOutReason::kMeasured;
+    };
+    struct Row {
+        const char* name;
+        std::optional<bool> onePerBlock;
+        MeasuredFile measured;
+        const char* lines;  // "path:line" by the reference reading of the tracepoints above
+    } rows[] = {
+        // Blocks overlap in a.cpp (3-5 and 4-7): each line once; b.cpp's line 6 twice: once.
+        {"blocks inferred", std::nullopt, MeasuredFile(),
+         ".\\b.cpp:1 .\\b.cpp:6 .\\a.cpp:3 .\\a.cpp:4 .\\a.cpp:5 .\\a.cpp:6 .\\a.cpp:7 .\\doc.md:1"},
+        {"blocks turned off", false, MeasuredFile(), ".\\b.cpp:1 .\\b.cpp:6 .\\a.cpp:3 .\\a.cpp:4 .\\doc.md:1"},
+        {"a file left out", std::nullopt, notMarkdown,
+         ".\\b.cpp:1 .\\b.cpp:6 .\\a.cpp:3 .\\a.cpp:4 .\\a.cpp:5 .\\a.cpp:6 .\\a.cpp:7"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text;
+        for (const MeasuredLine& line : MeasuredLines(manifest, row.onePerBlock, row.measured)) {
+            text += (text.empty() ? "" : " ") + line.path + ":" + std::to_string(line.line);
+        }
+        EXPECT_EQ(text, row.lines);
+    }
+}
+
+// Each line counts as the collector saw it; a line without code leaves the file and the share and
+// is listed apart by reason; a file whose lines all lack code is not among the files.
+TEST(MakeCollectedReport, CountsEachLineAsTheCollectorSawItAndListsLinesWithoutCodeApart) {
+    Report report = testing_support::CollectedFixtureReport();
+    ASSERT_EQ(report.files.size(), 1u);
+    EXPECT_EQ(report.files[0].displayPath, "src/calc.cpp");
+    EXPECT_EQ(Lines(report.files[0]), "10:1 12:7 13:0+ 17:0");
+    EXPECT_EQ(report.totals.lines, 4u);
+    EXPECT_EQ(report.totals.hit, 2u);
+    struct Row {
+        const char* path;
+        NoCodeReason reason;
+        std::vector<std::int32_t> lines;
+    } rows[] = {
+        {"src/calc.cpp", NoCodeReason::kNoCodeAtLine, {14, 21}},
+        {"src/dll/plugin.cpp", NoCodeReason::kFileNotLoaded, {1, 2}},
+    };
+    ASSERT_EQ(report.noCode.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].path);
+        EXPECT_EQ(report.noCode[i].displayPath, rows[i].path);
+        EXPECT_EQ(report.noCode[i].reason, rows[i].reason);
+        EXPECT_EQ(report.noCode[i].lines, rows[i].lines);
+    }
+    ASSERT_EQ(report.leftOut.size(), 1u);
+    EXPECT_EQ(report.leftOut[0].displayPath, "README.md");
+    ASSERT_TRUE(report.program.has_value());
+    EXPECT_EQ(report.program->exception, 0xC0000005u);
+    // The per-tracepoint counts have no say: nothing is unknown.
+    EXPECT_EQ(report.unknownMessages, 0u);
+    // Without the collector no line lacks code and no program is named.
+    Report plain = MakeReport(testing_support::CollectedFixtureManifest(), HitCounts(), std::nullopt,
+                              testing_support::CollectedFixtureMeasured);
+    EXPECT_TRUE(plain.noCode.empty());
+    EXPECT_FALSE(plain.program.has_value());
+    EXPECT_EQ(plain.totals.lines, 8u);
+}
+
+TEST(BelowGate, IsFewerThanThePercentageNeverForNoLines) {
+    struct Row {
+        const char* name;
+        std::uint64_t hit;
+        std::uint64_t lines;
+        double percent;
+        bool below;
+    } rows[] = {
+        {"exactly at the gate", 3, 4, 75, false},   {"just under", 3, 4, 75.1, true},
+        {"all hit, a hundred", 5, 5, 100, false},   {"no lines", 0, 0, 100, false},
+        {"none hit, zero", 0, 5, 0, false},         {"a third against 33.3", 1, 3, 33.3, false},
+        {"a third against 33.4", 1, 3, 33.4, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BelowGate({row.lines, row.hit}, row.percent), row.below);
+    }
+}
+
 TEST(PercentText, RoundsDownToATenth) {
     struct Row {
         std::uint64_t hit;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "report/markdown_report.h"
+
 namespace report {
 
 std::string FormatSummary(const Report& report) {
@@ -10,6 +12,37 @@ std::string FormatSummary(const Report& report) {
                       std::to_string(totals.lines) + " changed lines reached (" + PercentText(totals) + "%), " +
                       std::to_string(totals.NotHit()) + " not reached, in " + std::to_string(report.files.size()) +
                       (report.files.size() == 1 ? " file" : " files") + ".\n";
+    if (report.program) {
+        const ProgramRun& program = *report.program;
+        out += "Program " + program.command + " " + ProgramEndText(program) + "; it ran " +
+               SecondsText(program.programSeconds) + " s, the collector " + SecondsText(program.collectorSeconds) +
+               " s (" + SecondsText(program.symbolSeconds) + " s of it loading debug information), " +
+               (program.count ? program.maxHits > 0 ? "counting up to " + std::to_string(program.maxHits) + " hits"
+                                                    : std::string("counting every hit")
+                              : std::string("one-shot")) +
+               ".\n";
+        const std::pair<NoCodeReason, const char*> noCode[] = {
+            {NoCodeReason::kNoCodeAtLine, "Lines without code in the program, not measured:"},
+            {NoCodeReason::kFileNotLoaded, "Lines of files no loaded module lists, not measured:"}};
+        for (const auto& [reason, caption] : noCode) {
+            std::string files;
+            for (const NoCodeFile& file : report.noCode) {
+                if (file.reason != reason) continue;
+                files += (files.empty() ? " " : "; ") + file.displayPath + " " + LineRanges(file.lines);
+            }
+            if (!files.empty()) out += caption + files + ".\n";
+        }
+        const std::pair<const std::vector<std::string>*, const char*> lists[] = {
+            {&program.unmatchedFiles, "Measured files that no module's line table lists:"},
+            {&program.noDebugInformation, "Modules without usable debug information:"},
+            {&program.optimised, "Optimised modules (their lines may map to no code or be merged):"}};
+        for (const auto& [names, caption] : lists) {
+            if (names->empty()) continue;
+            out += caption;
+            for (std::size_t i = 0; i < names->size(); ++i) out += (i == 0 ? " " : ", ") + (*names)[i];
+            out += ".\n";
+        }
+    }
     for (const LogResult& log : report.logs) {
         out += "Log " + log.name + " (" + LogEncodingName(log.encoding) + "): " + std::to_string(log.messages) +
                (log.messages == 1 ? " hit" : " hits") + " of the run";

@@ -60,6 +60,26 @@ constexpr char kLeftOutByPattern[] = u8"--files・--exclude で測定から外�
 // Sources not read: they lie outside the solution folder.
 constexpr char kNotReadFiles[] = u8"ソリューションフォルダーの外にあるため読まなかったソース：";
 
+// The program run under the collector.
+constexpr char kProgramCaption[] = u8"プログラム";       // program
+constexpr char kProgramExited[] = u8"終了コード";        // exit code
+constexpr char kProgramCrashed[] = u8"例外で終了";       // ended by an exception
+constexpr char kProgramTimedOut[] = u8"時間切れで終了";  // ran past the time-out and was ended
+constexpr char kProgramStopped[] = u8"中断で終了";       // stopped by the user and ended
+constexpr char kProgramSeconds[] = u8"実行時間";         // the program's time
+constexpr char kCollectorSeconds[] = u8"収集全体";       // the collector's whole time
+constexpr char kSecondsUnit[] = u8"秒";                  // seconds
+// Changed lines that no code stands for, left out of the share.
+constexpr char kNoCodeCaption[] = u8"コードのない変更行（測定から外しました）";
+constexpr char kNoCodeAtLine[] = u8"この行にコードがありません";                   // no code at the line
+constexpr char kFileNotLoaded[] = u8"読み込まれたどのモジュールにもないファイル";  // no loaded module lists the file
+constexpr char kNoDebugInformation[] = u8"デバッグ情報のないモジュール：";         // modules without debug information:
+// Optimised modules: their lines may map to no code or be merged.
+constexpr char kOptimisedModules[] =
+    u8"最適化されたモジュール（行がコードにならないか、まとめられていることがあります）：";
+// Measured files that no module's line table lists.
+constexpr char kUnmatchedFiles[] = u8"どのモジュールの行テーブルにもない測定ファイル：";
+
 }  // namespace report
 
 #endif  // HITMAPPER_REPORT_UI_TEXTS_H_

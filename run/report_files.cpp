@@ -26,8 +26,7 @@ std::string FullFolder(const std::string& slnFolder) {
 
 }  // namespace
 
-std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
-                                const std::atomic<bool>* stop) {
+std::string ReadReportManifest(const ReportFiles& files, report::Manifest& manifest, bool& ioError) {
     ioError = false;
     try {
         std::vector<BreakpointXMLData> records;
@@ -35,11 +34,44 @@ std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result
         if (!ReadBreakpointXML(files.breakpointFile, records, &writingRun)) {
             return kNotBreakpointFile + files.breakpointFile;
         }
-        if (stop != nullptr && *stop) return kReportStopped;
+        return report::MakeManifest(records, files.runId, manifest, writingRun);
+    } catch (const std::exception& error) {
+        ioError = true;
+        return platform::ErrorText(error);
+    }
+}
+
+report::MeasuredFile MeasuredFilesOf(const ReportFiles& files) {
+    return [include = SplitPatterns(files.files), exclude = SplitPatterns(files.exclude)](const std::string& path) {
+        std::string relative = platform::Utf8ToAnsi(path);
+        while (relative.rfind(".\\", 0) == 0) relative.erase(0, 2);
+        switch (UnmeasuredReason(relative, include, exclude)) {
+            case Unmeasured::kNone:
+                return report::LeftOutReason::kMeasured;
+            case Unmeasured::kNotCode:
+                return report::LeftOutReason::kNotCode;
+            case Unmeasured::kByPattern:
+                break;
+        }
+        return report::LeftOutReason::kByPattern;
+    };
+}
+
+void NameSourcesNotRead(report::Report& result, const std::string& slnFolder) {
+    const std::string sln = FullFolder(slnFolder);
+    for (const report::FileReport& file : result.files) {
+        if (!SourceBelow(sln, file.path)) result.notRead.push_back(file.displayPath);
+    }
+}
+
+std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
+                                const std::atomic<bool>* stop) {
+    ioError = false;
+    try {
         report::Manifest manifest;
-        std::string refusal = report::MakeManifest(records, files.runId, manifest, writingRun);
+        std::string refusal = ReadReportManifest(files, manifest, ioError);
         if (!refusal.empty()) return refusal;
-        records.clear();
+        if (stop != nullptr && *stop) return kReportStopped;
         report::HitCounter counter(manifest.runId,
                                    manifest.tracepoints.empty() ? 0 : manifest.tracepoints.back().number);
         std::vector<report::LogSource> logs;
@@ -52,25 +84,8 @@ std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result
         }
         if (!report::CountLogs(counter, logs, kLogPiece, stop)) return kReportStopped;
 
-        const std::vector<std::string> include = SplitPatterns(files.files);
-        const std::vector<std::string> exclude = SplitPatterns(files.exclude);
-        result = report::MakeReport(manifest, counter.Counts(), std::nullopt, [&](const std::string& path) {
-            std::string relative = platform::Utf8ToAnsi(path);
-            while (relative.rfind(".\\", 0) == 0) relative.erase(0, 2);
-            switch (UnmeasuredReason(relative, include, exclude)) {
-                case Unmeasured::kNone:
-                    return report::LeftOutReason::kMeasured;
-                case Unmeasured::kNotCode:
-                    return report::LeftOutReason::kNotCode;
-                case Unmeasured::kByPattern:
-                    break;
-            }
-            return report::LeftOutReason::kByPattern;
-        });
-        const std::string sln = FullFolder(files.slnFolder);
-        for (const report::FileReport& file : result.files) {
-            if (!SourceBelow(sln, file.path)) result.notRead.push_back(file.displayPath);
-        }
+        result = report::MakeReport(manifest, counter.Counts(), std::nullopt, MeasuredFilesOf(files));
+        NameSourcesNotRead(result, files.slnFolder);
     } catch (const std::exception& error) {
         ioError = true;
         return platform::ErrorText(error);

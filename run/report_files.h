@@ -33,6 +33,16 @@ struct ReportFiles {
 std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
                                 const std::atomic<bool>* stop = nullptr);
 
+// The first half of MakeReportFromFiles: the tracepoints of the run to measure, from the breakpoint
+// file alone (files.logs is not read). Gives the problem's text, or an empty text, as it does.
+std::string ReadReportManifest(const ReportFiles& files, report::Manifest& manifest, bool& ioError);
+
+// Which files count, by files.files and files.exclude, as in a run.
+report::MeasuredFile MeasuredFilesOf(const ReportFiles& files);
+
+// Names in result.notRead the files of the report that lie outside the solution folder.
+void NameSourcesNotRead(report::Report& result, const std::string& slnFolder);
+
 // The full path of the file a tracepoint's file name (decoded, UTF-8) stands for below the
 // solution folder (ANSI, ends with a backslash); nothing for one outside it
 // (analysis/path_forms.h, FileBelowFolder).

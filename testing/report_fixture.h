@@ -106,6 +106,66 @@ inline report::Report FixtureReport() {
     return report::MakeReport(manifest, counter.Counts());
 }
 
+// A trace run measured by running its program under the collector. Tracepoints (0-based lines):
+// calc.cpp 9, the block 11-13, 16 and 20; src/dll/plugin.cpp 0-1 (a DLL that never loaded); and
+// README.md 0, which the caller does not measure. The collector saw calc.cpp line 10 once, 12 seven
+// times, 13 not at all, 14 (a comment) and 21 (blank) without code, and listed nothing for 17.
+inline report::Manifest CollectedFixtureManifest() {
+    report::Manifest manifest;
+    manifest.runId = "1f3a9c02";
+    auto point = [&](std::uint32_t number, const char* path, std::int32_t start, std::int32_t end) {
+        report::Tracepoint tracepoint;
+        tracepoint.number = number;
+        tracepoint.fileName = path;
+        tracepoint.path = path;
+        tracepoint.startLine = start;
+        tracepoint.endLine = end;
+        tracepoint.message = "Hitmapper 1f3a9c02#" + std::to_string(number);
+        manifest.tracepoints.push_back(tracepoint);
+    };
+    point(1, ".\\src\\calc.cpp", 9, 9);
+    point(2, ".\\src\\calc.cpp", 11, 13);
+    point(3, ".\\src\\dll\\plugin.cpp", 0, 1);
+    point(4, ".\\README.md", 0, 0);
+    point(5, ".\\src\\calc.cpp", 16, 16);
+    point(6, ".\\src\\calc.cpp", 20, 20);
+    return manifest;
+}
+
+inline report::LeftOutReason CollectedFixtureMeasured(const std::string& path) {
+    return path == ".\\README.md" ? report::LeftOutReason::kNotCode : report::LeftOutReason::kMeasured;
+}
+
+inline report::CollectedHits CollectedFixtureHits() {
+    report::CollectedHits hits;
+    const std::string calc = ".\\src\\calc.cpp", plugin = ".\\src\\dll\\plugin.cpp";
+    hits.lines[{calc, 10}].hits = 1;
+    hits.lines[{calc, 12}].hits = 7;
+    hits.lines[{calc, 13}].hits = 0;
+    hits.lines[{calc, 14}].noCode = report::NoCodeReason::kNoCodeAtLine;
+    hits.lines[{calc, 21}].noCode = report::NoCodeReason::kNoCodeAtLine;
+    hits.lines[{plugin, 1}].noCode = report::NoCodeReason::kFileNotLoaded;
+    hits.lines[{plugin, 2}].noCode = report::NoCodeReason::kFileNotLoaded;
+    report::ProgramRun& program = hits.program;
+    program.command = "tests.exe --filter \"a b\"";
+    program.end = report::ProgramRun::End::kCrashed;
+    program.exception = 0xC0000005;
+    program.count = true;
+    program.maxHits = 1000;
+    program.programSeconds = 1.5;
+    program.symbolSeconds = 0.25;
+    program.collectorSeconds = 1.75;
+    program.noDebugInformation = {"helper.dll"};
+    program.optimised = {"fast.dll"};
+    program.unmatchedFiles = {"src/dll/plugin.cpp"};
+    return hits;
+}
+
+inline report::Report CollectedFixtureReport() {
+    return report::MakeCollectedReport(CollectedFixtureManifest(), CollectedFixtureHits(), std::nullopt,
+                                       CollectedFixtureMeasured);
+}
+
 }  // namespace testing_support
 
 #endif  // HITMAPPER_TESTING_REPORT_FIXTURE_H_
