@@ -1,0 +1,121 @@
+#include "collect/breakpoint_table.h"
+
+#include <algorithm>
+
+namespace collect {
+
+namespace {
+
+constexpr std::uint8_t kBreakInstruction = 0xCC;
+
+}  // namespace
+
+bool LineHits::Add(int file, std::uint32_t line) {
+    std::uint64_t& hits = m_Hits[{file, line}];
+    if (m_Cap != 0 && hits >= m_Cap) return false;
+    ++hits;
+    return true;
+}
+
+std::uint64_t LineHits::Hits(int file, std::uint32_t line) const {
+    auto found = m_Hits.find({file, line});
+    return found == m_Hits.end() ? 0 : found->second;
+}
+
+void BreakpointTable::Arm(std::uint64_t address, Site& site, Target& target) {
+    if (!site.armed && target.WriteByte(address, kBreakInstruction)) site.armed = true;
+}
+
+void BreakpointTable::Disarm(std::uint64_t address, Site& site, Target& target) {
+    if (site.armed && target.WriteByte(address, site.original)) site.armed = false;
+}
+
+void BreakpointTable::AddModule(std::uint64_t base, const std::vector<BreakSite>& sites, Target& target) {
+    for (const BreakSite& breakSite : sites) {
+        if (m_Sites.count(breakSite.address) != 0) continue;
+        Site site;
+        site.file = breakSite.file;
+        site.line = breakSite.line;
+        site.module = base;
+        // A line already reached once (in another process) needs no breakpoint in one-shot mode.
+        if (!m_Count && m_Hits.Hits(site.file, site.line) != 0) continue;
+        if (m_Count && m_Hits.AtCap(site.file, site.line)) continue;
+        if (!target.ReadByte(breakSite.address, site.original) || site.original == kBreakInstruction) continue;
+        Site& stored = m_Sites[breakSite.address] = site;
+        m_SitesOfLine[{site.file, site.line}].push_back(breakSite.address);
+        Arm(breakSite.address, stored, target);
+    }
+}
+
+void BreakpointTable::RemoveModule(std::uint64_t base) {
+    for (auto it = m_Sites.begin(); it != m_Sites.end();) {
+        if (it->second.module != base) {
+            ++it;
+            continue;
+        }
+        auto& ofLine = m_SitesOfLine[{it->second.file, it->second.line}];
+        ofLine.erase(std::remove(ofLine.begin(), ofLine.end(), it->first), ofLine.end());
+        it = m_Sites.erase(it);
+    }
+}
+
+std::vector<std::uint32_t> BreakpointTable::Stepping() const {
+    std::vector<std::uint32_t> threads;
+    for (const auto& step : m_Steps) threads.push_back(step.first);
+    return threads;
+}
+
+bool BreakpointTable::OnBreakpoint(std::uint32_t threadId, std::uint64_t address, Target& target) {
+    auto found = m_Sites.find(address);
+    if (found == m_Sites.end()) return false;
+    Site& site = found->second;
+    // A site whose byte is back may still deliver the stops of threads that reached it together
+    // with the first: each is an entry of its own.
+    bool counted = m_Hits.Add(site.file, site.line);
+    Disarm(address, site, target);
+    if (!m_Count) {
+        // Reached: the line's other stretches need not stop the program either.
+        for (std::uint64_t other : m_SitesOfLine[{site.file, site.line}]) Disarm(other, m_Sites[other], target);
+        target.SetInstructionPointer(threadId, address, false);
+        return true;
+    }
+    if (!counted || m_Hits.AtCap(site.file, site.line)) {
+        target.SetInstructionPointer(threadId, address, false);
+        return true;
+    }
+    target.SetInstructionPointer(threadId, address, true);
+    m_Steps[threadId] = address;
+    target.RunOnly(Stepping());
+    return true;
+}
+
+void BreakpointTable::EndStep(std::uint32_t threadId, Target& target) {
+    auto step = m_Steps.find(threadId);
+    std::uint64_t address = step->second;
+    m_Steps.erase(step);
+    auto found = m_Sites.find(address);
+    bool stillStepping =
+        std::any_of(m_Steps.begin(), m_Steps.end(), [&](const auto& other) { return other.second == address; });
+    // Another thread still about to run the original instruction must not meet the breakpoint.
+    if (found != m_Sites.end() && !stillStepping && !m_Hits.AtCap(found->second.file, found->second.line))
+        Arm(address, found->second, target);
+    target.RunOnly(Stepping());
+}
+
+bool BreakpointTable::OnSingleStep(std::uint32_t threadId, Target& target) {
+    if (m_Steps.count(threadId) == 0) return false;
+    EndStep(threadId, target);
+    return true;
+}
+
+void BreakpointTable::OnOtherException(std::uint32_t threadId, std::uint64_t instructionPointer, Target& target) {
+    if (m_Steps.count(threadId) == 0) return;
+    target.SetInstructionPointer(threadId, instructionPointer, false);
+    EndStep(threadId, target);
+}
+
+void BreakpointTable::OnThreadExit(std::uint32_t threadId, Target& target) {
+    if (m_Steps.count(threadId) != 0) EndStep(threadId, target);
+}
+
+}  // namespace collect
