@@ -16,6 +16,7 @@
 #include "analysis/source_tree_pairing.h"
 #include "breakpoints/breakpoint_file.h"
 #include "breakpoints/tracepoint.h"
+#include "cli/collect_command.h"
 #include "cli/command_arguments.h"
 #include "hitmapper_version.h"
 #include "platform/arguments.h"
@@ -318,6 +319,9 @@ int main() {
         std::vector<std::string> arguments = platform::CommandLineArguments();
         if (!arguments.empty() && arguments[0] == "report") {
             return Report(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+        }
+        if (!arguments.empty() && arguments[0] == "collect") {
+            return RunCollectCommand(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
         }
         return Run(arguments);
     } catch (const std::exception& error) {

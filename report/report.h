@@ -88,8 +88,8 @@ struct ProgramRun {
     std::uint64_t maxHits = 0;    // with count: counting a line stopped here; 0 is no cap
     double programSeconds = 0;    // from its start to its end, its children included
     double symbolSeconds = 0;     // spent loading debug information
-    double collectorSeconds = 0;  // the collector's whole time: the program's start to its end and
-                                  // what the debugger did around it
+    double collectorSeconds = 0;  // the whole collection: reading the trace file, the program's run
+                                  // under the debugger and what the debugger did around it
     // Modules of the program without usable debug information, and optimised ones, by file name.
     std::vector<std::string> noDebugInformation;
     std::vector<std::string> optimised;

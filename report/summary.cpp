@@ -15,8 +15,8 @@ std::string FormatSummary(const Report& report) {
     if (report.program) {
         const ProgramRun& program = *report.program;
         out += "Program " + program.command + " " + ProgramEndText(program) + "; it ran " +
-               SecondsText(program.programSeconds) + " s, the collector " + SecondsText(program.collectorSeconds) +
-               " s (" + SecondsText(program.symbolSeconds) + " s of it loading debug information), " +
+               SecondsText(program.programSeconds) + " s under the collector (" + SecondsText(program.symbolSeconds) +
+               " s of it loading debug information), " + SecondsText(program.collectorSeconds) + " s in all, " +
                (program.count ? program.maxHits > 0 ? "counting up to " + std::to_string(program.maxHits) + " hits"
                                                     : std::string("counting every hit")
                               : std::string("one-shot")) +

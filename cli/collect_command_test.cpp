@@ -1,0 +1,216 @@
+// HitmapperCmd collect as a build server sees it: exit codes, what is written and what is not, and
+// the whole loop through the real programs: a --trace run over the before and after trees of
+// testing/data/collect_loop, the program built from the after tree in both forms of debug
+// information, and collect over it. Part of app_tests, which owns the files beside the executables.
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "run/comparer_command.h"
+#include "testing/processes.h"
+#include "testing/temp_folder.h"
+#include "testing/test_data.h"
+
+namespace {
+
+class CollectCommandTest : public testing_support::TempFolderTest {
+  protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        // NoneFile.dat beside the programs is the run's, as every run of the command line leaves it.
+        testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
+    }
+
+    static testing_support::ProgramResult Run(const std::vector<std::string>& arguments) {
+        std::string program = platform::ExecutableFolder() + "HitmapperCmd.exe";
+        std::string line = QuoteArgument(program);
+        for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
+        return testing_support::RunProgram(program, line);
+    }
+
+    // The trace run over the loop's trees: its breakpoint file, with a tracepoint on each changed
+    // line of the after tree.
+    std::string TraceRun() {
+        testing_support::ProgramResult run = Run({"--before", testing_support::TestDataPath("collect_loop/before"),
+                                                  "--after", AfterTree(), "--output", PathOf("trace.xml"), "--trace"});
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+        return PathOf("trace.xml");
+    }
+
+    static std::string AfterTree() { return testing_support::TestDataPath("collect_loop/after"); }
+
+    // The loop's program built from the after tree, in one form of debug information.
+    static std::string LoopProgram(const std::string& form) {
+        std::string path = std::string(HITMAPPER_COLLECT_LOOP) + form + "/loop.exe";
+        if (!path.empty() && path[0] == '/') {
+            for (char& c : path) c = c == '/' ? '\\' : c;
+            path = "Z:" + path;
+        }
+        return path;
+    }
+};
+
+// Each line of a Cobertura class as "line:hits", the classes by file name: what a coverage tool reads.
+std::map<std::string, std::string> CoberturaLines(const std::string& xml) {
+    std::map<std::string, std::string> classes;
+    for (std::size_t at = xml.find("<class "); at != std::string::npos; at = xml.find("<class ", at + 1)) {
+        std::size_t name = xml.find(" filename=\"", at) + 11;
+        std::string file = xml.substr(name, xml.find('"', name) - name);
+        std::size_t end = xml.find("</class>", at);
+        std::string lines;
+        for (std::size_t line = xml.find("<line ", at); line < end; line = xml.find("<line ", line + 1)) {
+            std::size_t number = xml.find(" number=\"", line) + 9;
+            std::size_t hits = xml.find(" hits=\"", line) + 7;
+            lines += (lines.empty() ? "" : " ") + xml.substr(number, xml.find('"', number) - number) + ":" +
+                     xml.substr(hits, xml.find('"', hits) - hits);
+        }
+        classes[file] = lines;
+    }
+    return classes;
+}
+
+}  // namespace
+
+// What cannot be run is refused with its exit code before anything is written: bad arguments and a
+// file not written with --trace with 1, a document that cannot be written and a program that does
+// not exist with 2.
+TEST_F(CollectCommandTest, WhatCannotBeRunEndsWithItsCodeAndWritesNothing) {
+    const std::string trace = TraceRun();
+    WriteBytes("plain.xml",
+               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<BreakpointCollection>\n\t<Breakpoints>\n"
+               "\t</Breakpoints>\n</BreakpointCollection>\n");
+    const std::string program = LoopProgram("dwarf");
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        unsigned long exitCode;
+        std::string says;  // in standard error's last line
+    } rows[] = {
+        {"a bad cap", {"--breakpoints", trace, "--max-hits", "0", "--", program}, 1, "--max-hits"},
+        {"no program", {"--breakpoints", trace}, 1, "--"},
+        {"an unknown argument", {"--breakpoints", trace, "--log", "x", "--", program}, 1, "--log"},
+        {"not a trace file", {"--breakpoints", PathOf("plain.xml"), "--", program}, 1, "--trace"},
+        {"a document that cannot be written",
+         {"--breakpoints", trace, "--markdown", PathOf("none\\r.md"), "--", program},
+         2,
+         PathOf("none\\r.md")},
+        {"a program that does not exist", {"--breakpoints", trace, "--", PathOf("none.exe")}, 2, PathOf("none.exe")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = {"collect", "--json", PathOf("r.json"), "--html", PathOf("r.html")};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        testing_support::ProgramResult result = Run(arguments);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+        // The loop's program never ran: it prints its total.
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(testing_support::FileExists(PathOf("r.json")));
+        EXPECT_FALSE(testing_support::FileExists(PathOf("r.html")));
+    }
+}
+
+// The whole loop: every changed line of the after tree in the Cobertura and the JSON as the
+// program's run dictates, for both forms of debug information, one-shot and counting; the exit
+// code as the program ended and as the gate says.
+TEST_F(CollectCommandTest, TheWholeLoopReportsEveryChangedLineAsTheProgramRanIt) {
+    const std::string trace = TraceRun();
+    // The changed lines of the after tree and what the program (run without arguments, or with the
+    // code to leave with) does with them:
+    //   src/loop.cpp  8 `return 2 * x;` three times; 12 `return x - 1;` never (NeverCalled);
+    //                18 `total += Twice(i);` three times; 20 a comment: no code; 21 `if (argc > 5)
+    //                ...` once; 24 `return ...` once.
+    //   src/util.cpp  4 Square's return, once; 8 Cube's, never (Cube is never called).
+    //   src/unused.cpp 2: a file the program is not built from.
+    struct Row {
+        const char* name;
+        std::vector<std::string> switches;
+        std::vector<std::string> programArguments;
+        unsigned long exitCode;
+        const char* loop;  // src/loop.cpp's lines in the Cobertura
+        const char* util;
+        const char* end;  // in the JSON
+        const char* mode;
+    } rows[] = {
+        {"one-shot",
+         {},
+         {},
+         0,
+         "8:1 12:0 18:1 21:1 24:1",
+         "4:1 8:0",
+         "\"end\": \"exited\", \"exitCode\": 0",
+         "\"mode\": \"oneShot\""},
+        {"counting",
+         {"--count"},
+         {},
+         0,
+         "8:3 12:0 18:3 21:1 24:1",
+         "4:1 8:0",
+         "\"end\": \"exited\", \"exitCode\": 0",
+         "\"mode\": \"count\", \"maxHits\": 0"},
+        {"counting up to two",
+         {"--max-hits", "2"},
+         {},
+         0,
+         "8:2 12:0 18:2 21:1 24:1",
+         "4:1 8:0",
+         "\"end\": \"exited\", \"exitCode\": 0",
+         "\"mode\": \"count\", \"maxHits\": 2"},
+        // 5 of 7 lines reached: 71.4%.
+        {"below the gate",
+         {"--fail-under", "75"},
+         {},
+         3,
+         "8:1 12:0 18:1 21:1 24:1",
+         "4:1 8:0",
+         "\"end\": \"exited\", \"exitCode\": 0",
+         "\"mode\": \"oneShot\""},
+        {"a program that fails, below the gate too",
+         {"--fail-under", "75"},
+         {"3"},
+         4,
+         "8:1 12:0 18:1 21:1 24:1",
+         "4:1 8:0",
+         "\"end\": \"exited\", \"exitCode\": 3",
+         "\"mode\": \"oneShot\""},
+    };
+    for (const char* form : {"dwarf", "pdb"}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(form) + ", " + row.name);
+            DeleteFileA(PathOf("r.json").c_str());
+            DeleteFileA(PathOf("r.xml").c_str());
+            std::vector<std::string> arguments = {"collect",        "--breakpoints", trace,
+                                                  "--sln",          AfterTree(),     "--json",
+                                                  PathOf("r.json"), "--cobertura",   PathOf("r.xml")};
+            arguments.insert(arguments.end(), row.switches.begin(), row.switches.end());
+            arguments.insert(arguments.end(), {"--", LoopProgram(form)});
+            arguments.insert(arguments.end(), row.programArguments.begin(), row.programArguments.end());
+            testing_support::ProgramResult result = Run(arguments);
+            ASSERT_TRUE(result.finished);
+            EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+            // The program's standard output is its own: the report's summary goes elsewhere.
+            EXPECT_EQ(result.out, "42\r\n");
+            std::map<std::string, std::string> lines = CoberturaLines(ReadAll("r.xml"));
+            EXPECT_EQ(lines,
+                      (std::map<std::string, std::string>{{"src/loop.cpp", row.loop}, {"src/util.cpp", row.util}}));
+            const std::string json = ReadAll("r.json");
+            EXPECT_NE(json.find(row.end), std::string::npos) << json;
+            EXPECT_NE(json.find(row.mode), std::string::npos) << json;
+            EXPECT_NE(json.find("  \"noCode\": [\n"
+                                "    {\"path\": \"src/loop.cpp\", \"fileName\": \".\\\\src\\\\loop.cpp\", \"reason\": "
+                                "\"noCodeAtLine\", \"lines\": [20]},\n"
+                                "    {\"path\": \"src/unused.cpp\", \"fileName\": \".\\\\src\\\\unused.cpp\", "
+                                "\"reason\": \"fileNotLoaded\", \"lines\": [2]}\n"
+                                "  ],\n"),
+                      std::string::npos)
+                << json;
+            EXPECT_NE(json.find("\"unmatchedFiles\": [\"src/unused.cpp\"]"), std::string::npos) << json;
+        }
+    }
+}

@@ -1,0 +1,23 @@
+// A small program whose run reaches some of its lines.
+#include <cstdio>
+#include <cstdlib>
+
+#include "util.h"
+
+static int Twice(int x) {
+    return x + x;
+}
+
+static int NeverCalled(int x) {
+    return x;
+}
+
+int main(int argc, char** argv) {
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        total += i;
+    }
+    total += Square(total);
+    std::printf("%d\n", total);
+    return 0;
+}

@@ -1,0 +1,3 @@
+int Unused() {
+    return 1;
+}

@@ -1,0 +1,9 @@
+#include "util.h"
+
+int Square(int x) {
+    return x * x;
+}
+
+int Cube(int x) {
+    return x * x;
+}
