@@ -104,7 +104,7 @@ int RunCollectCommand(const std::vector<std::string>& arguments) {
 
     report::CollectedHits hits =
         HitsOfCollection(request.lines, result, platform::AnsiToUtf8(CommandText(command.program, command.arguments)),
-                         platform::AnsiToUtf8);
+                         platform::AnsiToUtf8, g_CollectControl.Stopped());
     hits.program.count = command.count;
     hits.program.maxHits = command.maxHits;
     hits.program.collectorSeconds = collectorSeconds;
@@ -127,8 +127,9 @@ int RunCollectCommand(const std::vector<std::string>& arguments) {
     }
     std::fputs(report::FormatSummary(made).c_str(), stderr);
     const bool below = command.failUnder && report::BelowGate(made.totals, *command.failUnder);
-    const int code = CollectExitCode(result, !request.lines.empty(), below);
-    if (result.end == collect::ProgramEnd::kStopped) {
+    const bool stopped = g_CollectControl.Stopped();
+    const int code = CollectExitCode(result, !request.lines.empty(), below, stopped);
+    if (stopped) {
         PrintCollectError("stopped: the program was ended; the report shows what it reached");
     } else if (code == kCollectFailed) {
         PrintCollectError("no debug information of the program lists a measured file");

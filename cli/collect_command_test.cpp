@@ -15,6 +15,7 @@
 #include "testing/processes.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data.h"
+#include "testing/window_driver.h"
 
 namespace {
 
@@ -122,11 +123,11 @@ TEST_F(CollectCommandTest, WhatCannotBeRunEndsWithItsCodeAndWritesNothing) {
 TEST_F(CollectCommandTest, TheWholeLoopReportsEveryChangedLineAsTheProgramRanIt) {
     const std::string trace = TraceRun();
     // The changed lines of the after tree and what the program (run without arguments, or with the
-    // code to leave with) does with them:
+    // code to leave with, "c" to crash or "w" to wait after its loop) does with them:
     //   src/loop.cpp  8 `return 2 * x;` three times; 12 `return x - 1;` never (NeverCalled);
-    //                18 `total += Twice(i);` three times; 20 a comment: no code; 21 `if (argc > 5)
-    //                ...` once; 24 `return ...` once.
-    //   src/util.cpp  4 Square's return, once; 8 Cube's, never (Cube is never called).
+    //                18 `total += Twice(i);` three times; 22 a comment: no code; 23 `if (argc > 5)
+    //                ...` once; 26 `return ...` once. A crash or a wait comes between 18 and 22.
+    //   src/util.cpp  4 Square's return, once (after the wait); 8 Cube's, never (Cube is never called).
     //   src/unused.cpp 2: a file the program is not built from.
     struct Row {
         const char* name;
@@ -137,48 +138,73 @@ TEST_F(CollectCommandTest, TheWholeLoopReportsEveryChangedLineAsTheProgramRanIt)
         const char* util;
         const char* end;  // in the JSON
         const char* mode;
+        const char* out;  // the program's standard output
     } rows[] = {
         {"one-shot",
          {},
          {},
          0,
-         "8:1 12:0 18:1 21:1 24:1",
+         "8:1 12:0 18:1 23:1 26:1",
          "4:1 8:0",
          "\"end\": \"exited\", \"exitCode\": 0",
-         "\"mode\": \"oneShot\""},
+         "\"mode\": \"oneShot\"",
+         "42\r\n"},
         {"counting",
          {"--count"},
          {},
          0,
-         "8:3 12:0 18:3 21:1 24:1",
+         "8:3 12:0 18:3 23:1 26:1",
          "4:1 8:0",
          "\"end\": \"exited\", \"exitCode\": 0",
-         "\"mode\": \"count\", \"maxHits\": 0"},
+         "\"mode\": \"count\", \"maxHits\": 0",
+         "42\r\n"},
         {"counting up to two",
          {"--max-hits", "2"},
          {},
          0,
-         "8:2 12:0 18:2 21:1 24:1",
+         "8:2 12:0 18:2 23:1 26:1",
          "4:1 8:0",
          "\"end\": \"exited\", \"exitCode\": 0",
-         "\"mode\": \"count\", \"maxHits\": 2"},
+         "\"mode\": \"count\", \"maxHits\": 2",
+         "42\r\n"},
         // 5 of 7 lines reached: 71.4%.
         {"below the gate",
          {"--fail-under", "75"},
          {},
          3,
-         "8:1 12:0 18:1 21:1 24:1",
+         "8:1 12:0 18:1 23:1 26:1",
          "4:1 8:0",
          "\"end\": \"exited\", \"exitCode\": 0",
-         "\"mode\": \"oneShot\""},
+         "\"mode\": \"oneShot\"",
+         "42\r\n"},
         {"a program that fails, below the gate too",
          {"--fail-under", "75"},
          {"3"},
          4,
-         "8:1 12:0 18:1 21:1 24:1",
+         "8:1 12:0 18:1 23:1 26:1",
          "4:1 8:0",
          "\"end\": \"exited\", \"exitCode\": 3",
-         "\"mode\": \"oneShot\""},
+         "\"mode\": \"oneShot\"",
+         "42\r\n"},
+        // What it reached before the end is kept.
+        {"a crash",
+         {"--count"},
+         {"c"},
+         4,
+         "8:3 12:0 18:3 23:0 26:0",
+         "4:0 8:0",
+         "\"end\": \"crashed\", \"exception\": \"0xC0000005\"",
+         "\"mode\": \"count\"",
+         ""},
+        {"a time-out",
+         {"--timeout", "2"},
+         {"w"},
+         4,
+         "8:1 12:0 18:1 23:0 26:0",
+         "4:0 8:0",
+         "\"end\": \"timedOut\"",
+         "\"mode\": \"oneShot\"",
+         ""},
     };
     for (const char* form : {"dwarf", "pdb"}) {
         for (const Row& row : rows) {
@@ -195,7 +221,7 @@ TEST_F(CollectCommandTest, TheWholeLoopReportsEveryChangedLineAsTheProgramRanIt)
             ASSERT_TRUE(result.finished);
             EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
             // The program's standard output is its own: the report's summary goes elsewhere.
-            EXPECT_EQ(result.out, "42\r\n");
+            EXPECT_EQ(result.out, row.out);
             std::map<std::string, std::string> lines = CoberturaLines(ReadAll("r.xml"));
             EXPECT_EQ(lines,
                       (std::map<std::string, std::string>{{"src/loop.cpp", row.loop}, {"src/util.cpp", row.util}}));
@@ -204,7 +230,7 @@ TEST_F(CollectCommandTest, TheWholeLoopReportsEveryChangedLineAsTheProgramRanIt)
             EXPECT_NE(json.find(row.mode), std::string::npos) << json;
             EXPECT_NE(json.find("  \"noCode\": [\n"
                                 "    {\"path\": \"src/loop.cpp\", \"fileName\": \".\\\\src\\\\loop.cpp\", \"reason\": "
-                                "\"noCodeAtLine\", \"lines\": [20]},\n"
+                                "\"noCodeAtLine\", \"lines\": [22]},\n"
                                 "    {\"path\": \"src/unused.cpp\", \"fileName\": \".\\\\src\\\\unused.cpp\", "
                                 "\"reason\": \"fileNotLoaded\", \"lines\": [2]}\n"
                                 "  ],\n"),
@@ -212,5 +238,41 @@ TEST_F(CollectCommandTest, TheWholeLoopReportsEveryChangedLineAsTheProgramRanIt)
                 << json;
             EXPECT_NE(json.find("\"unmatchedFiles\": [\"src/unused.cpp\"]"), std::string::npos) << json;
         }
+    }
+}
+
+// Ctrl+C ends the program: the first writes the report of what it reached and exits with 2; the
+// second ends at once. No program is left running either way.
+TEST_F(CollectCommandTest, CtrlCEndsTheProgramAndKeepsWhatItReached) {
+    const std::string trace = TraceRun();
+    const std::string program = LoopProgram("dwarf");
+    for (int interrupts : {1, 2}) {
+        SCOPED_TRACE(interrupts);
+        DeleteFileA(PathOf("r.json").c_str());
+        DeleteFileA(PathOf("r.xml").c_str());
+        std::string line = QuoteArgument(platform::ExecutableFolder() + "HitmapperCmd.exe");
+        for (const std::string& argument :
+             {std::string("collect"), std::string("--breakpoints"), trace, std::string("--sln"), AfterTree(),
+              std::string("--json"), PathOf("r.json"), std::string("--cobertura"), PathOf("r.xml"), std::string("--"),
+              program, std::string("w")}) {
+            line += " " + QuoteArgument(argument);
+        }
+        testing_support::RunningProgram running(platform::ExecutableFolder() + "HitmapperCmd.exe", line, true);
+        ASSERT_TRUE(running.Started());
+        // Interrupted once the program waits, past its loop.
+        ASSERT_TRUE(
+            testing_support::PumpUntil([&] { return running.ErrSoFar().find("waiting") != std::string::npos; }, 60000));
+        for (int i = 0; i < interrupts; ++i) ASSERT_TRUE(running.Interrupt());
+        testing_support::ProgramResult result = running.Wait(30000);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 2u) << result.err;
+        if (interrupts == 1) {
+            EXPECT_NE(result.err.find("HitmapperCmd: stopped"), std::string::npos) << result.err;
+            EXPECT_EQ(CoberturaLines(ReadAll("r.xml")),
+                      (std::map<std::string, std::string>{{"src/loop.cpp", "8:1 12:0 18:1 23:0 26:0"},
+                                                          {"src/util.cpp", "4:0 8:0"}}));
+            EXPECT_NE(ReadAll("r.json").find("\"end\": \"stopped\""), std::string::npos) << ReadAll("r.json");
+        }
+        EXPECT_TRUE(testing_support::PumpUntil([&] { return testing_support::CountProcessesOf(program) == 0; }, 10000));
     }
 }

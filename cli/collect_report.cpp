@@ -37,7 +37,8 @@ std::vector<collect::MeasuredLine> CollectorLines(const std::vector<report::Meas
 
 report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>& lines,
                                        const collect::CollectResult& result, const std::string& command,
-                                       const std::function<std::string(const std::string&)>& ansiToUtf8) {
+                                       const std::function<std::string(const std::string&)>& ansiToUtf8,
+                                       bool stopAsked) {
     report::CollectedHits hits;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         // A line the collector gave no outcome for was not reached.
@@ -57,7 +58,8 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
     }
     report::ProgramRun& program = hits.program;
     program.command = command;
-    program.end = EndOf(result.end);
+    program.end =
+        stopAsked && result.end == collect::ProgramEnd::kExited ? report::ProgramRun::End::kStopped : EndOf(result.end);
     program.exitCode = result.exitCode;
     program.exception = result.exception;
     program.programSeconds = result.programSeconds;
@@ -70,8 +72,8 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
     return hits;
 }
 
-int CollectExitCode(const collect::CollectResult& result, bool anyLineMeasured, bool belowGate) {
-    if (result.end == collect::ProgramEnd::kNotStarted || result.end == collect::ProgramEnd::kStopped) {
+int CollectExitCode(const collect::CollectResult& result, bool anyLineMeasured, bool belowGate, bool stopAsked) {
+    if (stopAsked || result.end == collect::ProgramEnd::kNotStarted || result.end == collect::ProgramEnd::kStopped) {
         return kCollectFailed;
     }
     if (anyLineMeasured && !result.anyDebugInformation) return kCollectFailed;

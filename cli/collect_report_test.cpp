@@ -93,6 +93,27 @@ TEST(HitsOfCollection, NameEveryEnd) {
     }
 }
 
+// The console's Ctrl+C reaches the program too: one that exits after the stop was asked for was
+// stopped; a crash stays a crash.
+TEST(HitsOfCollection, NameAProgramThatExitedAfterAStopStopped) {
+    struct Row {
+        collect::ProgramEnd end;
+        bool stopAsked;
+        report::ProgramRun::End named;
+    } rows[] = {
+        {collect::ProgramEnd::kExited, true, report::ProgramRun::End::kStopped},
+        {collect::ProgramEnd::kExited, false, report::ProgramRun::End::kExited},
+        {collect::ProgramEnd::kCrashed, true, report::ProgramRun::End::kCrashed},
+        {collect::ProgramEnd::kStopped, true, report::ProgramRun::End::kStopped},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(row.end)) + (row.stopAsked ? " asked" : ""));
+        collect::CollectResult result;
+        result.end = row.end;
+        EXPECT_EQ(HitsOfCollection({}, result, "t", Upper, row.stopAsked).program.end, row.named);
+    }
+}
+
 TEST(CollectExitCode, AStopOrNoDebugInformationWinsThenTheProgramThenTheGate) {
     struct Row {
         const char* name;
@@ -102,6 +123,7 @@ TEST(CollectExitCode, AStopOrNoDebugInformationWinsThenTheProgramThenTheGate) {
         bool anyLine;
         bool below;
         int code;
+        bool stopAsked = false;
     } rows[] = {
         {"exited with 0", collect::ProgramEnd::kExited, 0, true, true, false, 0},
         {"below the gate", collect::ProgramEnd::kExited, 0, true, true, true, 3},
@@ -116,6 +138,9 @@ TEST(CollectExitCode, AStopOrNoDebugInformationWinsThenTheProgramThenTheGate) {
         {"no debug information, failed too", collect::ProgramEnd::kExited, 3, false, true, false, 2},
         // Nothing to measure: no file to look for.
         {"no line measured", collect::ProgramEnd::kExited, 0, false, false, false, 0},
+        // Ctrl+C reached the program too, and it ended by itself before the collector ended it.
+        {"a stop asked for, the program gone first", collect::ProgramEnd::kExited, 0xC000013A, true, true, false, 2,
+         true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -123,7 +148,7 @@ TEST(CollectExitCode, AStopOrNoDebugInformationWinsThenTheProgramThenTheGate) {
         result.end = row.end;
         result.exitCode = row.exitCode;
         result.anyDebugInformation = row.debugInformation;
-        EXPECT_EQ(CollectExitCode(result, row.anyLine, row.below), row.code);
+        EXPECT_EQ(CollectExitCode(result, row.anyLine, row.below, row.stopAsked), row.code);
     }
 }
 

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         total += Twice(i);
     }
+    if (argc > 1 && argv[1][0] == 'c') Crash();
+    if (argc > 1 && argv[1][0] == 'w') WaitForever();
     // print the total and leave with the code asked for
     if (argc > 5) total = NeverCalled(total);
     total += Square(total);

@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         total += i;
     }
+    if (argc > 1 && argv[1][0] == 'c') Crash();
+    if (argc > 1 && argv[1][0] == 'w') WaitForever();
     total += Square(total);
     std::printf("%d\n", total);
     return 0;
