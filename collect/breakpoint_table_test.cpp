@@ -163,6 +163,15 @@ TEST(BreakpointTable, AFaultingStepEndsTheStepAndArmsAgain) {
     EXPECT_FALSE(f.table.OnSingleStep(1, f.process));
 }
 
+TEST(BreakpointTable, AThreadEndedWhileSteppingLetsTheOthersGo) {
+    Fixture f(true, 0);
+    f.Hit(1, 0x1020);
+    EXPECT_FALSE(f.process.Runs(2));
+    f.table.OnThreadExit(1, f.process);
+    EXPECT_TRUE(f.process.Runs(2));
+    EXPECT_EQ(f.process.code[0x1020], kInt3);
+}
+
 TEST(BreakpointTable, AnUnloadedModulesSitesAreForgottenAndSetAgainOnReload) {
     Fixture f(true, 0);
     f.table.RemoveModule(kBase);

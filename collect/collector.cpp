@@ -101,8 +101,15 @@ class Collection {
         : m_Request(request), m_Control(control), m_Hits(request.count ? request.maxHits : 0), m_Matcher({}) {
         // The measured files, once each, in the system's code page as line tables name them.
         std::map<std::string, int> fileIndex;
+        std::string folder = ComparablePath(
+            platform::FullPath(request.slnFolder.empty() ? (request.workingFolder.empty() ? "." : request.workingFolder)
+                                                         : request.slnFolder));
+        if (!folder.empty() && folder.back() != '\\') folder += '\\';
         for (const MeasuredLine& line : request.lines) {
             std::string ansi = platform::Utf8ToAnsi(line.path);
+            // A file named by its full path is matched by its path below the solution folder.
+            if (folder.size() > 1 && ComparablePath(ansi).rfind(folder, 0) == 0)
+                ansi = ComparablePath(ansi).substr(folder.size());
             std::string key = ComparablePath(ansi);
             auto found = fileIndex.find(key);
             if (found == fileIndex.end()) {
@@ -171,6 +178,8 @@ void Collection::LoadModule(const platform::DebugEvent& event) {
     DebuggedProcess& debugged = *process->second;
     // The system's own DLLs hold no measured line, and reading their information costs.
     if (event.image.empty() || platform::IsSystemFile(event.image)) return;
+    // Wine reports some DLLs loaded a second time at the same place without unloading them first.
+    if (debugged.modules.count(event.base) != 0) return;
     Clock::time_point start = Clock::now();
     bool loaded = debugged.symbols.Load(event.imageFile, event.image, event.base);
     std::vector<LineRecord> records;

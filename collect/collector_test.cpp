@@ -201,15 +201,27 @@ TEST(Collect, LinesWithoutCodeAreToldApartFromFilesNotLoaded) {
     }
 }
 
-TEST(Collect, TheMeasuredFileIsMatchedWhateverItsCaseAndSeparators) {
+TEST(Collect, TheMeasuredFileIsMatchedByItsPathBelowTheSolutionFolder) {
+    struct Row {
+        const char* name;
+        std::string path;
+    };
+    const Row rows[] = {
+        {"other letter case and separators", "./COLLECT_target.CPP"},
+        {"the full path below the solution folder", SourceFolder() + "collect_target.cpp"},
+        {"the full path in other letter case", SourceFolder() + "COLLECT_TARGET.cpp"},
+    };
     for (const char* form : kForms) {
-        SCOPED_TRACE(form);
-        CollectRequest request = Request(form, {"once"}, {kOnce});
-        request.lines.front().path = "./COLLECT_target.CPP";
-        CollectControl control;
-        CollectResult result = Collect(request, control);
-        ASSERT_EQ(result.lines.size(), 1u);
-        EXPECT_EQ(result.lines[0].hits, 1u);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(form) + ": " + row.name);
+            CollectRequest request = Request(form, {"once"}, {kOnce});
+            request.lines.front().path = row.path;
+            CollectControl control;
+            CollectResult result = Collect(request, control);
+            ASSERT_EQ(result.lines.size(), 1u);
+            EXPECT_EQ(result.lines[0].hits, 1u);
+            EXPECT_TRUE(result.unmatchedFiles.empty());
+        }
     }
 }
 

@@ -9,23 +9,24 @@ namespace collect {
 namespace {
 
 TEST(FileMatcher, MatchesATableFileByItsPathBelowTheSolutionFolder) {
-    const FileMatcher matcher({".\\src\\a.cpp", "a.cpp", ".\\lib\\b.h"});
+    // The shorter path first: the longer must win by its length, not by its place.
+    const FileMatcher matcher({"a.cpp", ".\\src\\a.cpp", ".\\lib\\b.h"});
     struct Row {
         const char* name;
         const char* tableFile;
         int expected;
     };
     const Row rows[] = {
-        {"the build machine's Linux path", "/home/build/project/src/a.cpp", 0},
-        {"a Windows path in other letter case", "C:\\Project\\SRC\\A.CPP", 0},
-        {"the longest measured path wins over a shorter one", "D:\\x\\src\\a.cpp", 0},
-        {"the shorter one where only it fits", "D:\\x\\other\\a.cpp", 1},
+        {"the build machine's Linux path", "/home/build/project/src/a.cpp", 1},
+        {"a Windows path in other letter case", "C:\\Project\\SRC\\A.CPP", 1},
+        {"the longest measured path wins over a shorter one", "D:\\x\\src\\a.cpp", 1},
+        {"the shorter one where only it fits", "D:\\x\\other\\a.cpp", 0},
         {"a name that only ends alike is another file", "D:\\x\\lib\\bb.h", -1},
         {"a folder that only ends alike is another folder", "D:\\x\\xlib\\b.h", -1},
         {"doubled and mixed separators", "D:\\x\\\\lib//b.h", 2},
         {"the file alone", "b.h", -1},
         {"a relative table path", "lib/b.h", 2},
-        {"a \".\" folder in the table path", "/home/build/./src/./a.cpp", 0},
+        {"a \".\" folder in the table path", "/home/build/./src/./a.cpp", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -88,7 +88,8 @@ std::map<std::string, std::string_view> Sections(std::string_view image) {
     for (std::size_t i = 0; i < count && reader.Ok(); ++i) {
         reader.Seek(table + i * 40);
         if (!reader.Ok()) break;
-        std::string name(image.substr(table + i * 40, 8).data(), 8);
+        if (image.size() - table - i * 40 < 40) break;
+        std::string name(image.substr(table + i * 40, 8));
         name = name.substr(0, name.find('\0'));
         reader.Skip(8);
         std::uint64_t virtualSize = reader.Fixed(4);
