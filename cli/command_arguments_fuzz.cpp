@@ -1,7 +1,8 @@
 // libFuzzer target for HitmapperCmd's arguments: any fields (the input parted at zero bytes) must be
 // read without a fault or an escaping exception, a refusal must say what is wrong, and arguments
 // that are plainly options each with a plain value must be read as a plain reading has them, every
-// --log kept in order.
+// --log kept in order; collect's program and its arguments are every field after the first "--".
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -64,5 +65,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::string> logs;
     if (PlainReport(fields, logs) && (result != ArgumentsResult::kRun || report.logs != logs)) std::abort();
+
+    // collect: whatever follows the first "--" is the program's, field for field.
+    CollectCommand collect;
+    message.clear();
+    result = ParseCollectArguments(fields, collect, message);
+    if (result == ArgumentsResult::kBad && message.empty()) std::abort();
+    if (result == ArgumentsResult::kRun) {
+        std::size_t separator = 0;
+        while (separator < fields.size() && fields[separator] != "--") ++separator;
+        std::vector<std::string> program(
+            fields.begin() + static_cast<std::ptrdiff_t>(std::min(separator + 1, fields.size())), fields.end());
+        if (program.empty() || collect.program != program[0] ||
+            collect.arguments != std::vector<std::string>(program.begin() + 1, program.end())) {
+            std::abort();
+        }
+        if ((collect.maxHits > 0 && !collect.count) || collect.timeoutSeconds > 86400 ||
+            (collect.failUnder && !(*collect.failUnder >= 0 && *collect.failUnder <= 100))) {
+            std::abort();
+        }
+    }
     return 0;
 }
