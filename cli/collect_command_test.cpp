@@ -276,3 +276,26 @@ TEST_F(CollectCommandTest, CtrlCEndsTheProgramAndKeepsWhatItReached) {
         EXPECT_TRUE(testing_support::PumpUntil([&] { return testing_support::CountProcessesOf(program) == 0; }, 10000));
     }
 }
+
+// A program whose modules list none of the measured files cannot be measured: exit code 2, the
+// module named; what it did is still written, every line apart as a file no module lists.
+TEST_F(CollectCommandTest, AProgramWithoutDebugInformationFails) {
+    const std::string trace = TraceRun();
+    testing_support::ProgramResult result =
+        Run({"collect", "--breakpoints", trace, "--sln", AfterTree(), "--json", PathOf("r.json"), "--cobertura",
+             PathOf("r.xml"), "--", LoopProgram("none")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 2u) << result.err;
+    EXPECT_EQ(result.out, "42\r\n");
+    EXPECT_NE(result.err.find("HitmapperCmd: no debug information of the program lists a measured file"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(CoberturaLines(ReadAll("r.xml")), (std::map<std::string, std::string>{}));
+    const std::string json = ReadAll("r.json");
+    EXPECT_NE(json.find("\"totals\": {\"lines\": 0, "), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"path\": \"src/loop.cpp\", \"fileName\": \".\\\\src\\\\loop.cpp\", \"reason\": "
+                        "\"fileNotLoaded\", \"lines\": [8, 12, 18, 22, 23, 26]}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"noDebugInformation\": [\"loop.exe\"]"), std::string::npos) << json;
+}
