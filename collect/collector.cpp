@@ -70,11 +70,11 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 class ProcessTarget : public Target {
   public:
     ProcessTarget(platform::DebugLoop& loop, std::uint32_t processId) : m_Loop(loop), m_ProcessId(processId) {}
-    bool ReadByte(std::uint64_t address, std::uint8_t& byte) override {
-        return m_Loop.Read(m_ProcessId, address, &byte, 1);
+    bool ReadBytes(std::uint64_t address, std::uint8_t* bytes, std::size_t size) override {
+        return m_Loop.Read(m_ProcessId, address, bytes, size);
     }
-    bool WriteByte(std::uint64_t address, std::uint8_t byte) override {
-        return m_Loop.WriteCode(m_ProcessId, address, &byte, 1);
+    bool WriteBytes(std::uint64_t address, const std::uint8_t* bytes, std::size_t size) override {
+        return m_Loop.WriteCode(m_ProcessId, address, bytes, size);
     }
     bool SetInstructionPointer(std::uint32_t threadId, std::uint64_t address, bool trap) override {
         return m_Loop.SetInstructionPointer(threadId, address, trap);
