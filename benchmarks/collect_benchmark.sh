@@ -3,13 +3,14 @@
 # all reached, five of them in hot loops (1,500 passes each), run plain, under the collector one-shot,
 # counting with --max-hits 1000, and counting every hit; in both forms of debug information. Each
 # is run ROUNDS times in turn (default 1: the counting runs are long); the best time of each counts,
-# and the ratios are to the plain run.
+# and the ratios are to the plain run. MODES chooses some of the modes (plain is always run).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$repo"
 source "$repo/scripts/lib.sh"
 ensure_display "$@"
 rounds=${ROUNDS:-1}
+modes=${MODES:-oneshot cap1000 count}
 nice -n 10 cmake --build build --target collect_benchmark >/dev/null
 
 work="$repo/build/collect-benchmark"
@@ -53,7 +54,7 @@ lines=$(windows_path "$work/lines.txt")
 for form in dwarf pdb; do
     program=$(windows_path "$work/$form/bench_program.exe")
     for round in $(seq "$rounds"); do
-        for mode in plain oneshot cap1000 count; do
+        for mode in plain $modes; do
             echo "$form $(scripts/wine-run build/bin/collect_benchmark.exe $mode "$program" "$lines")"
         done
     done
@@ -73,6 +74,8 @@ for line in open(sys.argv[1]):
 for form in ("dwarf", "pdb"):
     plain = best[(form, "plain")][0]
     for mode in ("plain", "oneshot", "cap1000", "count"):
+        if (form, mode) not in best:
+            continue
         wall, program, symbols, reached, hits, peak = best[(form, mode)]
         print("%-5s %-8s wall %7.3f s  %6.2fx  program %7.3f s  symbols %.3f s  reached %s  hits %s  peak %.1f MB"
               % (form, mode, wall, wall / plain, program, symbols, reached, hits, peak))

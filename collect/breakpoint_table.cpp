@@ -1,12 +1,15 @@
 #include "collect/breakpoint_table.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace collect {
 
 namespace {
 
 constexpr std::uint8_t kBreakInstruction = 0xCC;
+// The most code read and written back at once when a module's breakpoints are set.
+constexpr std::uint64_t kMostCodeAtOnce = 64u << 20;
 
 }  // namespace
 
@@ -23,27 +26,59 @@ std::uint64_t LineHits::Hits(int file, std::uint32_t line) const {
 }
 
 void BreakpointTable::Arm(std::uint64_t address, Site& site, Target& target) {
-    if (!site.armed && target.WriteByte(address, kBreakInstruction)) site.armed = true;
+    if (!site.armed && target.WriteBytes(address, &kBreakInstruction, 1)) site.armed = true;
 }
 
 void BreakpointTable::Disarm(std::uint64_t address, Site& site, Target& target) {
-    if (site.armed && target.WriteByte(address, site.original)) site.armed = false;
+    if (site.armed && target.WriteBytes(address, &site.original, 1)) site.armed = false;
 }
 
 void BreakpointTable::AddModule(std::uint64_t base, const std::vector<BreakSite>& sites, Target& target) {
+    std::vector<const BreakSite*> wanted;
     for (const BreakSite& breakSite : sites) {
         if (m_Sites.count(breakSite.address) != 0) continue;
-        Site site;
-        site.file = breakSite.file;
-        site.line = breakSite.line;
-        site.module = base;
         // A line already reached once (in another process) needs no breakpoint in one-shot mode.
-        if (!m_Count && m_Hits.Hits(site.file, site.line) != 0) continue;
-        if (m_Count && m_Hits.AtCap(site.file, site.line)) continue;
-        if (!target.ReadByte(breakSite.address, site.original) || site.original == kBreakInstruction) continue;
-        Site& stored = m_Sites[breakSite.address] = site;
-        m_SitesOfLine[{site.file, site.line}].push_back(breakSite.address);
-        Arm(breakSite.address, stored, target);
+        if (!m_Count && m_Hits.Hits(breakSite.file, breakSite.line) != 0) continue;
+        if (m_Count && m_Hits.AtCap(breakSite.file, breakSite.line)) continue;
+        wanted.push_back(&breakSite);
+    }
+    if (wanted.empty()) return;
+    // Each read and write of another process's memory is a round trip through the system (dear
+    // under Wine), so the code the sites span is read once and written back once with every
+    // breakpoint in it; the process is stopped meanwhile. Byte by byte where that fails.
+    auto [low, high] = std::minmax_element(
+        wanted.begin(), wanted.end(), [](const BreakSite* a, const BreakSite* b) { return a->address < b->address; });
+    const std::uint64_t first = (*low)->address, span = (*high)->address - first + 1;
+    std::vector<std::uint8_t> code;
+    if (span <= kMostCodeAtOnce) {
+        code.resize(static_cast<std::size_t>(span));
+        if (!target.ReadBytes(first, code.data(), code.size())) code.clear();
+    }
+    std::vector<std::uint8_t> armed = code;
+    for (const BreakSite* breakSite : wanted) {
+        Site site;
+        site.file = breakSite->file;
+        site.line = breakSite->line;
+        site.module = base;
+        if (!code.empty()) {
+            site.original = code[breakSite->address - first];
+        } else if (!target.ReadBytes(breakSite->address, &site.original, 1)) {
+            continue;
+        }
+        if (site.original == kBreakInstruction) continue;
+        m_Sites[breakSite->address] = site;
+        m_SitesOfLine[{site.file, site.line}].push_back(breakSite->address);
+        if (!armed.empty()) armed[breakSite->address - first] = kBreakInstruction;
+    }
+    bool written = !armed.empty() && target.WriteBytes(first, armed.data(), armed.size());
+    for (const BreakSite* breakSite : wanted) {
+        auto found = m_Sites.find(breakSite->address);
+        if (found == m_Sites.end() || found->second.module != base) continue;
+        if (written) {
+            found->second.armed = true;
+        } else {
+            Arm(breakSite->address, found->second, target);
+        }
     }
 }
 

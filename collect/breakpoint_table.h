@@ -6,6 +6,7 @@
 #ifndef HITMAPPER_COLLECT_BREAKPOINT_TABLE_H_
 #define HITMAPPER_COLLECT_BREAKPOINT_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -19,8 +20,9 @@ namespace collect {
 class Target {
   public:
     virtual ~Target() = default;
-    virtual bool ReadByte(std::uint64_t address, std::uint8_t& byte) = 0;
-    virtual bool WriteByte(std::uint64_t address, std::uint8_t byte) = 0;
+    virtual bool ReadBytes(std::uint64_t address, std::uint8_t* bytes, std::size_t size) = 0;
+    // Writes code (the processor sees the new bytes).
+    virtual bool WriteBytes(std::uint64_t address, const std::uint8_t* bytes, std::size_t size) = 0;
     virtual bool SetInstructionPointer(std::uint32_t threadId, std::uint64_t address, bool trap) = 0;
     // Holds every thread of the process but these; none named lets all run.
     virtual void RunOnly(const std::vector<std::uint32_t>& threadIds) = 0;

@@ -19,14 +19,22 @@ class FakeProcess : public Target {
     std::map<std::uint32_t, bool> trap;
     std::vector<std::uint32_t> runOnly;
 
-    bool ReadByte(std::uint64_t address, std::uint8_t& byte) override {
-        auto found = code.find(address);
-        if (found == code.end()) return false;
-        byte = found->second;
+    int writes = 0;
+    // Memory the process does not have (between the sites) cannot be read or written.
+    bool ReadBytes(std::uint64_t address, std::uint8_t* bytes, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i) {
+            auto found = code.find(address + i);
+            if (found == code.end()) return false;
+            bytes[i] = found->second;
+        }
         return true;
     }
-    bool WriteByte(std::uint64_t address, std::uint8_t byte) override {
-        code[address] = byte;
+    bool WriteBytes(std::uint64_t address, const std::uint8_t* bytes, std::size_t size) override {
+        for (std::size_t i = 0; i < size; ++i) {
+            if (code.count(address + i) == 0) return false;
+        }
+        ++writes;
+        for (std::size_t i = 0; i < size; ++i) code[address + i] = bytes[i];
         return true;
     }
     bool SetInstructionPointer(std::uint32_t threadId, std::uint64_t address, bool trapFlag) override {
@@ -59,6 +67,26 @@ struct Fixture {
         return table.OnBreakpoint(thread, address, process);
     }
 };
+
+TEST(BreakpointTable, AModulesBreakpointsAreWrittenAtOnceWhereItsCodeCanBeRead) {
+    FakeProcess process;
+    for (std::uint64_t address = 0x1000; address < 0x1100; ++address) process.code[address] = 0x90;
+    process.code[0x1050] = 0xCC;  // the program's own breakpoint
+    LineHits hits(0);
+    BreakpointTable table(true, hits);
+    table.AddModule(kBase, {{0x10F0, 0, 3}, {0x1010, 0, 1}, {0x1050, 0, 2}, {0x1020, 0, 1}}, process);
+    EXPECT_EQ(process.writes, 1);
+    for (std::uint64_t address = 0x1000; address < 0x1100; ++address) {
+        SCOPED_TRACE(address);
+        const bool site = address == 0x1010 || address == 0x1020 || address == 0x10F0 || address == 0x1050;
+        EXPECT_EQ(process.code[address], site ? kInt3 : 0x90);
+    }
+    process.ip[1] = 0x1051;
+    EXPECT_FALSE(table.OnBreakpoint(1, 0x1050, process));
+    process.ip[1] = 0x10F1;
+    EXPECT_TRUE(table.OnBreakpoint(1, 0x10F0, process));
+    EXPECT_EQ(process.code[0x10F0], 0x90);
+}
 
 TEST(BreakpointTable, OneShotRestoresTheLineAndStopsNoMore) {
     Fixture f(false, 0);

@@ -70,11 +70,11 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 class ProcessTarget : public Target {
   public:
     ProcessTarget(platform::DebugLoop& loop, std::uint32_t processId) : m_Loop(loop), m_ProcessId(processId) {}
-    bool ReadByte(std::uint64_t address, std::uint8_t& byte) override {
-        return m_Loop.Read(m_ProcessId, address, &byte, 1);
+    bool ReadBytes(std::uint64_t address, std::uint8_t* bytes, std::size_t size) override {
+        return m_Loop.Read(m_ProcessId, address, bytes, size);
     }
-    bool WriteByte(std::uint64_t address, std::uint8_t byte) override {
-        return m_Loop.WriteCode(m_ProcessId, address, &byte, 1);
+    bool WriteBytes(std::uint64_t address, const std::uint8_t* bytes, std::size_t size) override {
+        return m_Loop.WriteCode(m_ProcessId, address, bytes, size);
     }
     bool SetInstructionPointer(std::uint32_t threadId, std::uint64_t address, bool trap) override {
         return m_Loop.SetInstructionPointer(threadId, address, trap);
@@ -118,6 +118,7 @@ class Collection {
                 m_FileNames.push_back(line.path);
             }
             m_LineFile.push_back(found->second);
+            m_Measured.insert({found->second, static_cast<std::uint32_t>(line.line)});
         }
         m_Matcher = FileMatcher(m_Files);
         m_FileListed.assign(m_Files.size(), false);
@@ -140,7 +141,8 @@ class Collection {
     std::vector<std::string> m_FileNames;  // as the request named them
     std::vector<int> m_LineFile;           // per request line
     FileMatcher m_Matcher;
-    std::vector<bool> m_FileListed;                      // some loaded module's table lists the file
+    std::vector<bool> m_FileListed;  // some loaded module's table lists the file
+    std::set<std::pair<int, std::uint32_t>> m_Measured;
     std::set<std::pair<int, std::uint32_t>> m_WithCode;  // lines some loaded module has code for
     std::map<std::uint32_t, std::unique_ptr<DebuggedProcess>> m_Processes;
     std::vector<ModuleNote> m_Notes;
@@ -204,7 +206,14 @@ void Collection::LoadModule(const platform::DebugEvent& event) {
     if (!measured) return;
     if (MeasuredCodeOptimised(event.image)) AddNote(event.image, ModuleNote::Kind::kOptimised);
     ProcessTarget target(m_Loop, event.processId);
-    debugged.breakpoints.AddModule(event.base, BreakSites(std::move(records)), target);
+    // The table lists every line of a measured file; only the measured lines get a breakpoint.
+    std::vector<BreakSite> sites = BreakSites(std::move(records));
+    sites.erase(std::remove_if(sites.begin(), sites.end(),
+                               [&](const BreakSite& site) {
+                                   return m_Measured.count({site.file, site.line}) == 0;
+                               }),
+                sites.end());
+    debugged.breakpoints.AddModule(event.base, sites, target);
 }
 
 bool Collection::OnException(const platform::DebugEvent& event, CollectResult& result) {
@@ -213,7 +222,10 @@ bool Collection::OnException(const platform::DebugEvent& event, CollectResult& r
     DebuggedProcess& debugged = *process->second;
     ProcessTarget target(m_Loop, event.processId);
     if (event.exceptionCode == platform::kExceptionBreakpoint) {
-        if (debugged.breakpoints.OnBreakpoint(event.threadId, event.exceptionAddress, target)) return true;
+        if (debugged.breakpoints.OnBreakpoint(event.threadId, event.exceptionAddress, target)) {
+            ++result.breakpointStops;
+            return true;
+        }
         if (!debugged.loaderBreakSeen) {
             // The loader's breakpoint, there for a debugger only.
             debugged.loaderBreakSeen = true;
@@ -301,7 +313,8 @@ CollectResult Collection::Run() {
     Clock::time_point start = Clock::now();
     if (!m_Loop.Start(m_Request.program, commandLine, m_Request.workingFolder, m_Request.outputFile, error)) {
         result.end = ProgramEnd::kNotStarted;
-        result.startError = "error " + std::to_string(error);
+        // The system's words (ANSI), with its code for a search.
+        result.startError = platform::SystemErrorText(error) + " (" + std::to_string(error) + ")";
         result.lines.assign(m_Request.lines.size(), LineOutcome{});
         return result;
     }

@@ -77,8 +77,9 @@ struct CollectResult {
     std::vector<std::string> unmatchedFiles;
     // Some measured file was found in some module's line table.
     bool anyDebugInformation = false;
-    double programSeconds = 0;  // from the start to the end of the program (the children included)
-    double symbolSeconds = 0;   // spent loading debug information
+    double programSeconds = 0;          // from the start to the end of the program (the children included)
+    double symbolSeconds = 0;           // spent loading debug information
+    std::uint64_t breakpointStops = 0;  // stops of the program at our breakpoints (its cost)
 };
 
 // Asked from any thread (Ctrl+C, 中断): the program and its children are ended and what was reached

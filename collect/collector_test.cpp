@@ -172,6 +172,33 @@ TEST(Collect, ReachesWhatTheProgramRunsInBothForms) {
     }
 }
 
+// Each measured line costs one stop at most one-shot, and a counted line one per entry: no
+// breakpoint stands on a line that is not measured.
+TEST(Collect, StopsOnlyAtTheMeasuredLines) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool count;
+        std::vector<Marked> lines;
+        std::uint64_t stops;
+    };
+    const std::vector<Row> rows = {
+        {"one-shot", {"once"}, false, {kOnce, kSecond, kInline}, 3},
+        {"one-shot in a loop", {"loop", "100"}, false, {kLoop}, 1},
+        {"counting", {"loop", "100"}, true, {kLoop}, 100},
+    };
+    for (const char* form : kForms) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(form) + ": " + row.name);
+            CollectRequest request = Request(form, row.arguments, row.lines);
+            request.count = row.count;
+            CollectControl control;
+            CollectResult result = Collect(request, control);
+            EXPECT_EQ(result.breakpointStops, row.stops);
+        }
+    }
+}
+
 TEST(Collect, ACrashNamesItsException) {
     for (const char* form : kForms) {
         SCOPED_TRACE(form);
@@ -231,7 +258,8 @@ TEST(Collect, AProgramThatCannotStartSaysWhy) {
     CollectControl control;
     CollectResult result = Collect(request, control);
     EXPECT_EQ(result.end, ProgramEnd::kNotStarted);
-    EXPECT_FALSE(result.startError.empty());
+    // The system's code for a file that is not there.
+    EXPECT_NE(result.startError.find("(2)"), std::string::npos) << result.startError;
     ASSERT_EQ(result.lines.size(), 1u);
     EXPECT_EQ(result.lines[0].hits, 0u);
 }
