@@ -64,6 +64,7 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
     program.exception = result.exception;
     program.programSeconds = result.programSeconds;
     program.symbolSeconds = result.symbolSeconds;
+    program.breakpointStops = result.breakpointStops;
     for (const collect::ModuleNote& module : result.modules) {
         (module.kind == collect::ModuleNote::Kind::kOptimised ? program.optimised : program.noDebugInformation)
             .push_back(ansiToUtf8(module.name));

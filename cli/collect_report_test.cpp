@@ -40,6 +40,7 @@ TEST(HitsOfCollection, GiveEachLineItsOutcomeAndTheProgramItsEnd) {
     result.unmatchedFiles = {".\\dll\\b.cpp"};
     result.programSeconds = 2.5;
     result.symbolSeconds = 0.5;
+    result.breakpointStops = 11;
 
     report::CollectedHits hits = HitsOfCollection(lines, result, "t.exe -x", Upper);
     struct Row {
@@ -69,6 +70,7 @@ TEST(HitsOfCollection, GiveEachLineItsOutcomeAndTheProgramItsEnd) {
     EXPECT_EQ(program.exception, 0xC0000094u);
     EXPECT_EQ(program.programSeconds, 2.5);
     EXPECT_EQ(program.symbolSeconds, 0.5);
+    EXPECT_EQ(program.breakpointStops, 11u);
     // Module names come in the ANSI code page and are converted; files are shown as the report shows them.
     EXPECT_EQ(program.noDebugInformation, (std::vector<std::string>{"HELPER.DLL", "PLAIN.DLL"}));
     EXPECT_EQ(program.optimised, (std::vector<std::string>{"FAST.DLL"}));

@@ -30,7 +30,8 @@ std::string Program(const ProgramRun& program) {
     if (program.count) out += ", \"maxHits\": " + std::to_string(program.maxHits);
     out += ", \"programSeconds\": " + SecondsText(program.programSeconds) +
            ", \"symbolSeconds\": " + SecondsText(program.symbolSeconds) +
-           ", \"collectorSeconds\": " + SecondsText(program.collectorSeconds) + ",\n";
+           ", \"collectorSeconds\": " + SecondsText(program.collectorSeconds) +
+           ", \"breakpointStops\": " + std::to_string(program.breakpointStops) + ",\n";
     out += "    \"noDebugInformation\": " + Strings(program.noDebugInformation) +
            ", \"optimised\": " + Strings(program.optimised) +
            ", \"unmatchedFiles\": " + Strings(program.unmatchedFiles) + "},\n";

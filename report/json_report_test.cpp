@@ -97,7 +97,7 @@ TEST(FormatJson, NamesTheProgramAndListsLinesWithoutCodeUnderTheirOwnKey) {
               "  \"onePerBlock\": true,\n"
               "  \"program\": {\"command\": \"tests.exe --filter \\\"a b\\\"\", \"end\": \"crashed\", "
               "\"exception\": \"0xC0000005\", \"mode\": \"count\", \"maxHits\": 1000, \"programSeconds\": 1.500, "
-              "\"symbolSeconds\": 0.250, \"collectorSeconds\": 1.750,\n"
+              "\"symbolSeconds\": 0.250, \"collectorSeconds\": 1.750, \"breakpointStops\": 9,\n"
               "    \"noDebugInformation\": [\"helper.dll\"], \"optimised\": [\"fast.dll\"], "
               "\"unmatchedFiles\": [\"src/dll/plugin.cpp\"]},\n"
               "  \"totals\": {\"lines\": 4, \"hit\": 2, \"notHit\": 2, \"percent\": 50.0},\n"

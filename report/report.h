@@ -84,12 +84,13 @@ struct ProgramRun {
     End end = End::kExited;
     std::uint32_t exitCode = 0;
     std::uint32_t exception = 0;
-    bool count = false;           // every entry to a line counted; otherwise one-shot
-    std::uint64_t maxHits = 0;    // with count: counting a line stopped here; 0 is no cap
-    double programSeconds = 0;    // from its start to its end, its children included
-    double symbolSeconds = 0;     // spent loading debug information
-    double collectorSeconds = 0;  // the whole collection: reading the trace file, the program's run
-                                  // under the debugger and what the debugger did around it
+    bool count = false;                 // every entry to a line counted; otherwise one-shot
+    std::uint64_t maxHits = 0;          // with count: counting a line stopped here; 0 is no cap
+    double programSeconds = 0;          // from its start to its end, its children included
+    double symbolSeconds = 0;           // spent loading debug information
+    std::uint64_t breakpointStops = 0;  // stops of the program at the collector's breakpoints
+    double collectorSeconds = 0;        // the whole collection: reading the trace file, the program's run
+                                        // under the debugger and what the debugger did around it
     // Modules of the program without usable debug information, and optimised ones, by file name.
     std::vector<std::string> noDebugInformation;
     std::vector<std::string> optimised;

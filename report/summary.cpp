@@ -16,7 +16,9 @@ std::string FormatSummary(const Report& report) {
         const ProgramRun& program = *report.program;
         out += "Program " + program.command + " " + ProgramEndText(program) + "; it ran " +
                SecondsText(program.programSeconds) + " s under the collector (" + SecondsText(program.symbolSeconds) +
-               " s of it loading debug information), " + SecondsText(program.collectorSeconds) + " s in all, " +
+               " s of it loading debug information, " + std::to_string(program.breakpointStops) +
+               (program.breakpointStops == 1 ? " stop" : " stops") + " at its breakpoints), " +
+               SecondsText(program.collectorSeconds) + " s in all, " +
                (program.count ? program.maxHits > 0 ? "counting up to " + std::to_string(program.maxHits) + " hits"
                                                     : std::string("counting every hit")
                               : std::string("one-shot")) +

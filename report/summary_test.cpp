@@ -95,7 +95,8 @@ TEST(FormatSummary, NamesTheProgramItsTimesAndTheLinesWithoutCode) {
     EXPECT_EQ(FormatSummary(testing_support::CollectedFixtureReport()),
               "Run 1f3a9c02: 2 of 4 changed lines reached (50.0%), 2 not reached, in 1 file.\n"
               "Program tests.exe --filter \"a b\" crashed with exception 0xC0000005; it ran 1.500 s under the "
-              "collector (0.250 s of it loading debug information), 1.750 s in all, counting up to 1000 hits.\n"
+              "collector (0.250 s of it loading debug information, 9 stops at its breakpoints), 1.750 s in all, "
+              "counting up to 1000 hits.\n"
               "Lines without code in the program, not measured: src/calc.cpp 14, 21.\n"
               "Lines of files no loaded module lists, not measured: src/dll/plugin.cpp 1-2.\n"
               "Measured files that no module's line table lists: src/dll/plugin.cpp.\n"

@@ -155,6 +155,7 @@ inline report::CollectedHits CollectedFixtureHits() {
     program.programSeconds = 1.5;
     program.symbolSeconds = 0.25;
     program.collectorSeconds = 1.75;
+    program.breakpointStops = 9;
     program.noDebugInformation = {"helper.dll"};
     program.optimised = {"fast.dll"};
     program.unmatchedFiles = {"src/dll/plugin.cpp"};
