@@ -84,9 +84,11 @@ bool DebugLoop::Start(const std::string& program, const std::string& commandLine
     PROCESS_INFORMATION info{};
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
-    BOOL started =
-        CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, DEBUG_PROCESS | CREATE_SUSPENDED, nullptr,
-                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info);
+    // Ctrl+C in the console is the collector's to answer (it ends the program and keeps what it
+    // reached): in a process group of its own the program does not end itself on the same key first.
+    BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                  DEBUG_PROCESS | CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr,
+                                  workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info);
     error = started ? 0 : GetLastError();
     for (HANDLE handle : {in, out, err}) {
         if (handle != nullptr) CloseHandle(handle);
