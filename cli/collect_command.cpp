@@ -64,11 +64,10 @@ int RunCollectCommand(const std::vector<std::string>& arguments) {
     const std::string sln = WithTrailingBackslash(command.slnFolder.empty() ? std::string(".\\") : command.slnFolder);
     ReportFiles files{command.breakpointFile, {}, sln, {}, {}, {}};
     report::Manifest manifest;
-    bool ioError = false;
-    std::string problem = ReadReportManifest(files, manifest, ioError);
-    if (!problem.empty()) {
-        PrintCollectError(problem);
-        return ioError ? kCollectFailed : kCollectRefused;
+    const Status read = ReadReportManifest(files, manifest);
+    if (!read.ok()) {
+        PrintCollectError(read.message());
+        return read.IsIoError() ? kCollectFailed : kCollectRefused;
     }
     // A document that cannot be written is found before the program runs.
     const std::string* const documents[] = {&command.html, &command.json, &command.cobertura, &command.markdown};

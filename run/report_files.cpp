@@ -26,19 +26,19 @@ std::string FullFolder(const std::string& slnFolder) {
 
 }  // namespace
 
-std::string ReadReportManifest(const ReportFiles& files, report::Manifest& manifest, bool& ioError) {
-    ioError = false;
+Status ReadReportManifest(const ReportFiles& files, report::Manifest& manifest) {
     try {
         std::vector<BreakpointXMLData> records;
         std::string writingRun;
         if (!ReadBreakpointXML(files.breakpointFile, records, &writingRun)) {
-            return kNotBreakpointFile + files.breakpointFile;
+            return Status::Refused(kNotBreakpointFile + files.breakpointFile);
         }
-        return report::MakeManifest(records, files.runId, manifest, writingRun);
+        std::string refusal = report::MakeManifest(records, files.runId, manifest, writingRun);
+        if (!refusal.empty()) return Status::Refused(refusal);
     } catch (const std::exception& error) {
-        ioError = true;
-        return platform::ErrorText(error);
+        return Status::IoError(platform::ErrorText(error));
     }
+    return Status::Ok();
 }
 
 report::MeasuredFile MeasuredFilesOf(const ReportFiles& files) {
@@ -64,14 +64,12 @@ void NameSourcesNotRead(report::Report& result, const std::string& slnFolder) {
     }
 }
 
-std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
-                                const std::atomic<bool>* stop) {
-    ioError = false;
+Status MakeReportFromFiles(const ReportFiles& files, report::Report& result, const std::atomic<bool>* stop) {
     try {
         report::Manifest manifest;
-        std::string refusal = ReadReportManifest(files, manifest, ioError);
-        if (!refusal.empty()) return refusal;
-        if (stop != nullptr && *stop) return kReportStopped;
+        Status read = ReadReportManifest(files, manifest);
+        if (!read.ok()) return read;
+        if (stop != nullptr && *stop) return Status::Refused(kReportStopped);
         report::HitCounter counter(manifest.runId,
                                    manifest.tracepoints.empty() ? 0 : manifest.tracepoints.back().number);
         std::vector<report::LogSource> logs;
@@ -82,15 +80,14 @@ std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result
                                     [file](char* buffer, std::size_t size) { return file->Read(buffer, size); });
                             }});
         }
-        if (!report::CountLogs(counter, logs, kLogPiece, stop)) return kReportStopped;
+        if (!report::CountLogs(counter, logs, kLogPiece, stop)) return Status::Refused(kReportStopped);
 
         result = report::MakeReport(manifest, counter.Counts(), std::nullopt, MeasuredFilesOf(files));
         NameSourcesNotRead(result, files.slnFolder);
     } catch (const std::exception& error) {
-        ioError = true;
-        return platform::ErrorText(error);
+        return Status::IoError(platform::ErrorText(error));
     }
-    return {};
+    return Status::Ok();
 }
 
 std::optional<std::string> SourceBelow(const std::string& slnFolder, const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "report/html_report.h"
 #include "report/report.h"
+#include "run/status.h"
 
 struct ReportFiles {
     std::string breakpointFile;
@@ -25,17 +26,15 @@ struct ReportFiles {
     std::string exclude;
 };
 
-// Reads the breakpoint file's tracepoints and counts their hits in the logs. Gives the problem's
-// text, or an empty text; ioError tells a file that could not be read from an input that is not
-// acceptable (a file without tracepoints). Gives up (kReportStopped, nothing made) once *stop is
-// set, within a piece of a log. The sources that lie outside the solution folder are named in
-// result.notRead.
-std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
-                                const std::atomic<bool>* stop = nullptr);
+// Reads the breakpoint file's tracepoints and counts their hits in the logs. A file that could not
+// be read is an I/O error; an input that is not acceptable (a file without tracepoints) is refused.
+// Gives up (refused with kReportStopped, nothing made) once *stop is set, within a piece of a log.
+// The sources that lie outside the solution folder are named in result.notRead.
+Status MakeReportFromFiles(const ReportFiles& files, report::Report& result, const std::atomic<bool>* stop = nullptr);
 
 // The first half of MakeReportFromFiles: the tracepoints of the run to measure, from the breakpoint
-// file alone (files.logs is not read). Gives the problem's text, or an empty text, as it does.
-std::string ReadReportManifest(const ReportFiles& files, report::Manifest& manifest, bool& ioError);
+// file alone (files.logs is not read): refused or an I/O error as it is.
+Status ReadReportManifest(const ReportFiles& files, report::Manifest& manifest);
 
 // Which files count, by files.files and files.exclude, as in a run.
 report::MeasuredFile MeasuredFilesOf(const ReportFiles& files);
