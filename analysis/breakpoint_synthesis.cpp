@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "analysis/line_shifts.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ std::vector<std::size_t> Survivors(const std::vector<BreakpointXMLData>& list, c
 
 }  // namespace
 
-std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8) {
-    return EscapeElementText(toUtf8(ansi));
+std::string ToElementText(const std::string& ansi, const text::Cp932ToUtf8& toUtf8) {
+    return text::Escape(toUtf8(ansi), text::EscapeFor::kXmlText);
 }
 
-NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const TextToUtf8& toUtf8) {
+NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const text::Cp932ToUtf8& toUtf8) {
     return {ToElementText(texts.breakpointVersion, toUtf8), ToElementText(texts.checksumVersion, toUtf8),
             ToElementText(texts.textPositionVersion, toUtf8), ToElementText(texts.addressLocationVersion, toUtf8),
             ToElementText(texts.label, toUtf8)};

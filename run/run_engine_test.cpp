@@ -97,7 +97,7 @@ struct Fixture {
     std::string none = "C:\\bin\\NoneFile.dat";
     std::vector<BreakpointXMLData> inputs;
     NewBreakpointTexts texts{"15", "1", "4", "0", "L"};
-    TextToUtf8 toUtf8 = [](const std::string& text) { return text; };
+    text::Cp932ToUtf8 toUtf8 = [](const std::string& text) { return text; };
     TableComparer comparer;
 
     explicit Fixture(int count) {
@@ -770,7 +770,8 @@ TEST(CompareAndUpdate, ComparedPairsHoldNoTextOfTheirFiles) {
     constexpr int kPairs = 64;
     constexpr std::size_t kTextBytes = 1 << 20;
     Fixture fixture(kPairs);
-    for (int i = 0; i < kPairs; ++i) fixture.comparer.afterTexts[fixture.pairs.afterFiles[i]] = std::string(kTextBytes, 'x');
+    for (int i = 0; i < kPairs; ++i)
+        fixture.comparer.afterTexts[fixture.pairs.afterFiles[i]] = std::string(kTextBytes, 'x');
     // Large blocks are mapped on their own and counted apart.
     auto inUse = [] {
         struct mallinfo2 info = mallinfo2();
