@@ -10,20 +10,12 @@
 
 #include "analysis/diff_info.h"
 #include "breakpoints/breakpoint_xml_data.h"
+#include "breakpoints/new_breakpoint.h"
 #include "text/cp932.h"
 
 // A dialog or file-system text in the form records hold and the debugger reads: UTF-8, escaped.
 // toUtf8 converts the ANSI code page (the platform supplies it; tests fake it).
 std::string ToElementText(const std::string& ansi, const text::Cp932ToUtf8& toUtf8);
-
-// The texts of the dialog that every new breakpoint of a run carries, as the user typed them.
-struct NewBreakpointTexts {
-    std::string breakpointVersion;
-    std::string checksumVersion;
-    std::string textPositionVersion;
-    std::string addressLocationVersion;
-    std::string label;
-};
 
 // The five texts as element text.
 NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const text::Cp932ToUtf8& toUtf8);
