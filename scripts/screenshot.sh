@@ -17,16 +17,20 @@ finish() {
 }
 trap finish EXIT
 
-example="$repo/examples"
-scripts/wine-run build/bin/run_example.exe \
-    "$(windows_path "$example/before")" "$(windows_path "$example/after")" "$(windows_path "$example/after")" \
-    "$(windows_path "$example/breakpoints.xml")" "$(windows_path "$repo/build/example-output/breakpoints.xml")" "example" --fill-only
+# The pictures show the folders a user would have, not the build machine's: the trees are copied
+# to C:\src on the prefix's own drive.
+WINEPREFIX="$HITMAPPER_WINEPREFIX" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" scripts/wine-prefix
+src="$HITMAPPER_WINEPREFIX/drive_c/src"
+mkdir -p "$src/example"
+cp -r "$repo/examples/before" "$repo/examples/after" "$repo/examples/breakpoints.xml" "$src/example/"
+scripts/wine-run build/bin/run_example.exe 'C:\src\example\before' 'C:\src\example\after' 'C:\src\example\after' \
+    'C:\src\example\breakpoints.xml' 'C:\src\example\changed-lines.xml' "example" --fill-only
 sleep 2
 import -window Hitmapper "$repo/docs/main-dialog.png"
 WINEPREFIX="$HITMAPPER_WINEPREFIX" wineserver -k || true
 
 # A run long enough to be seen: a few hundred changed files, each compared by the comparer program.
-python3 - "$repo/build/screenshot-trees" <<'PY'
+python3 - "$src/product" <<'PY'
 import os, sys
 root = sys.argv[1]
 for side, text in (("before", "int value = 1;\n"), ("after", "int value = 2;\n")):
@@ -36,9 +40,8 @@ for side, text in (("before", "int value = 1;\n"), ("after", "int value = 2;\n")
         with open(os.path.join(folder, "unit%03d.cpp" % i), "w") as f:
             f.write("// unit %d\n" % i + text)
 PY
-scripts/wine-run build/bin/run_example.exe \
-    "$(windows_path "$repo/build/screenshot-trees/before")" "$(windows_path "$repo/build/screenshot-trees/after")" "$(windows_path "$repo/build/screenshot-trees/after")" \
-    "" "$(windows_path "$repo/build/screenshot-trees/breakpoints.xml")" "example" --start-only
+scripts/wine-run build/bin/run_example.exe 'C:\src\product\before' 'C:\src\product\after' 'C:\src\product\after' \
+    "" 'C:\src\product\changed-lines.xml' "example" --start-only
 sleep 4
 # The screen where the dialog stands, so that the status window over it is in the picture.
 import -screen -window Hitmapper "$repo/docs/status-window.png"
