@@ -770,8 +770,7 @@ TEST(CompareAndUpdate, ComparedPairsHoldNoTextOfTheirFiles) {
     constexpr int kPairs = 64;
     constexpr std::size_t kTextBytes = 1 << 20;
     Fixture fixture(kPairs);
-    for (int i = 0; i < kPairs; ++i)
-        fixture.comparer.afterTexts[fixture.pairs.afterFiles[i]] = std::string(kTextBytes, 'x');
+    for (int i = 0; i < kPairs; ++i) fixture.comparer.afterTexts[fixture.pairs.afterFiles[i]] = std::string(kTextBytes, 'x');
     // Large blocks are mapped on their own and counted apart.
     auto inUse = [] {
         struct mallinfo2 info = mallinfo2();
