@@ -333,9 +333,8 @@ TEST_F(ComparisonModesTest, ClosingDuringABuiltInRunWritesNothingAndKeepsTheMode
     Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
     PressGenerate();
     // Once the comparing is under way (a close while the trees are read is another test's).
-    ASSERT_TRUE(PumpUntil([&] { return Dialog().m_Run != nullptr; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return Dialog().m_Run != nullptr && Dialog().m_Run->Comparing(); }, 60000));
     SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
-    EXPECT_FALSE(Dialog().m_RunActive);
     EXPECT_EQ(Dialog().m_Run, nullptr);
     EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));
     // The settings were saved with the mode, and a new start shows it again.
@@ -496,7 +495,7 @@ TEST_F(ComparisonModesTest, ABuiltInRunDisablesEveryOptionUntilItEnds) {
         Fill(PathOf("old"), PathOf("new"), Folder(), "", PathOf("out.xml"));
         Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, builtIn);
         PressGenerate();
-        ASSERT_TRUE(Dialog().m_RunActive);
+        ASSERT_NE(Dialog().m_Run, nullptr);
         for (int id : options) {
             bool list = id == IDC_MAIN_WHITESPACE || id == IDC_MAIN_ALGORITHM;
             // The comparer program reads the lists as each pair is handed out, so they stay.

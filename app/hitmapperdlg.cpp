@@ -107,7 +107,6 @@ void CHitmapperDlg::InitialiseAtFirstPaint() {
     SetItemText(IDC_MAIN_ADDRESS_LOCATION_VERSION, "0");
     LoadSettings();
     g_pMainDlg = this;
-    m_Abort = false;
 }
 
 HCURSOR CHitmapperDlg::OnQueryDragIcon() {

@@ -164,7 +164,7 @@ TEST_F(MainDialogTest, FirstStartShowsEveryControlInTemplateOrder) {
     EXPECT_EQ(dialog.Selection(IDC_MAIN_ALGORITHM), 0);
     EXPECT_EQ(dialog.ItemText(IDC_MAIN_ALGORITHM), "default");
     for (int id : {1001, 1002, 1003, 1004, 1005, 1006, 1008, 1009}) EXPECT_FALSE(dialog.IsChecked(id)) << id;
-    EXPECT_FALSE(dialog.m_Abort);
+    EXPECT_EQ(dialog.m_Run, nullptr);
 }
 
 TEST_F(MainDialogTest, ListsAreSortedAsTheirItemsReadInTheLocale) {
@@ -350,6 +350,8 @@ TEST_F(MainDialogTest, StatusWindowCountsPairsAndTakesTheAbort) {
     CHitmapperDlg dialog;
     Open(dialog);
     StatusDialog& status = dialog.m_StatusDialog;
+    bool stopped = false;
+    status.SetActions({[&] { stopped = true; }, [] { return 0; }, [](std::int32_t) {}, 3000});
     ASSERT_TRUE(status.Create(dialog.Handle()));
     status.Show();
     EXPECT_EQ(status.ItemText(IDC_STATUS_TEXT), "スタティック");
@@ -377,7 +379,7 @@ TEST_F(MainDialogTest, StatusWindowCountsPairsAndTakesTheAbort) {
 
     SendMessageA(status.Handle(), WM_COMMAND, MAKEWPARAM(IDC_STATUS_ABORT, BN_CLICKED),
                  reinterpret_cast<LPARAM>(status.Item(IDC_STATUS_ABORT)));
-    EXPECT_TRUE(dialog.m_Abort);
+    EXPECT_TRUE(stopped);
     EXPECT_FALSE(IsWindowEnabled(status.Item(IDC_STATUS_ABORT)));
     status.DestroyWindow();
     EXPECT_EQ(status.Handle(), nullptr);
@@ -495,11 +497,11 @@ TEST_F(MainDialogTest, AFolderOrAFileDroppedOnItsKindOfFieldFillsIt) {
     Drop(dialog, 1036, {file, folder + "b.txt"});
     EXPECT_EQ(dialog.ItemText(1036), file + ";" + folder + "b.txt");
     // Not during a run.
-    dialog.m_RunActive = true;
+    dialog.m_Run = std::make_unique<RunSession>(RunRequest());
     dialog.SetItemText(1010, "before");
     Drop(dialog, 1010, {bare});
     EXPECT_EQ(dialog.ItemText(1010), "before");
-    dialog.m_RunActive = false;
+    dialog.m_Run.reset();
 }
 
 TEST_F(MainDialogTest, TheLaterControlsGoThroughTheSettingsFileAndBack) {

@@ -92,7 +92,7 @@ void CHitmapperDlg::OnDropFiles(void* drop) {
         paths.push_back(path);
     }
     DragFinish(files);
-    if (m_RunActive || paths.empty()) return;
+    if (m_Run || paths.empty()) return;
     // The field under the drop point (the group box around the fields lies under it too).
     const PathField* field = nullptr;
     for (const PathField& candidate : kPathFields) {

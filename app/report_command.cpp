@@ -24,8 +24,7 @@ struct CHitmapperDlg::ReportJob {
     ReportJob(HWND dialog, std::uint32_t number, ReportFiles files, std::string page)
         : number(number), files(std::move(files)), page(std::move(page)) {
         thread = StartRunThread([this, dialog] {
-            bool ioError = false;
-            problem = MakeReportFromFiles(this->files, report, ioError, &stop);
+            problem = MakeReportFromFiles(this->files, report, &stop).message();
             if (problem.empty()) {
                 try {
                     std::string text = ReportPage(report, this->files.slnFolder, &stop);

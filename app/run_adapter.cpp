@@ -1,7 +1,7 @@
-// The dialog's adapter to the run engine: it hands the engine a plan and a comparer, and turns what
-// the engine reports into the status window's texts, the run log's lines, the breakpoint file and
-// the result line. The engine's threads only post to the dialog's windows and write the log;
-// everything else happens here, on the dialog's thread.
+// The dialog's adapter to its run session: the outputs that show the run (the status window's
+// texts, the run log's lines), the comparer program's replies and options, and the result line.
+// The run's threads only post to the dialog's windows and write the log; everything else happens
+// here, on the dialog's thread.
 #include "app/hitmapperdlg.h"
 
 #include <algorithm>
@@ -110,60 +110,8 @@ class BuiltInProgress : public RunObserver {
     std::int32_t m_Done = 0;
 };
 
-// Follow mode: the files paired with a file of another name or folder, a line each.
-class RenameLog : public RunObserver {
-  public:
-    void OnPairDone(const PairRecord& record) override {
-        if (record.Renamed()) WriteLog("renamed: " + record.beforePath + " -> " + record.afterPath);
-    }
-};
-
-// Tells the dialog that the run has ended, after every other output has been told.
-class EndNotice : public RunObserver {
-  public:
-    EndNotice(HWND dialog, std::uint32_t run) : m_Dialog(dialog), m_Run(run) {}
-    void OnRunEnded(const RunEnd&) override { PostMessageA(m_Dialog, kMainRunEnded, m_Run, 0); }
-
-  private:
-    HWND m_Dialog;
-    std::uint32_t m_Run;
-};
-
 }  // namespace
 
-// The outputs of one run and the run itself, which is destroyed (cancelled and waited for) first.
-struct CHitmapperDlg::ActiveRun {
-    ActiveRun(HWND dialog, HWND status, std::uint32_t run, bool builtIn, bool follow)
-        : builtIn(builtIn), externalLog(status), progress(status), notice(dialog, run) {
-        if (builtIn) {
-            observers.Add(builtInLog);
-            observers.Add(progress);
-        } else {
-            observers.Add(externalLog);
-        }
-        if (follow) observers.Add(renameLog);
-        observers.Add(breakpoints);
-        observers.Add(tally);
-        observers.Add(notice);
-    }
-
-    bool builtIn;
-    ReplyMailbox mailbox;
-    ExternalRunLog externalLog;
-    BuiltInRunLog builtInLog;
-    BuiltInProgress progress;
-    RenameLog renameLog;
-    BreakpointCollector breakpoints;
-    RunTally tally;
-    EndNotice notice;
-    RunObservers observers;
-    FilePairs pairs;         // of the plan, for the message that names a pair left out
-    bool hadInputs = false;  // the run had an input file
-    InputCounts inputs;      // once the run has ended
-    std::unique_ptr<BackgroundRun> run;
-};
-
-// Defined here, where the run's outputs are known.
 CHitmapperDlg::CHitmapperDlg(HWND)
     : platform::Dialog(IDD_MAIN), m_StatusDialog(), m_ComparerPath(platform::ExecutableFolder() + kComparerFileName) {
     m_hIcon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
@@ -173,40 +121,37 @@ CHitmapperDlg::CHitmapperDlg(HWND)
 // they report to go away.
 CHitmapperDlg::~CHitmapperDlg() {
     m_Report.reset();
-    m_Loading.reset();
     CancelRun();
     DestroyWindow();
     if (g_pMainDlg == this) g_pMainDlg = nullptr;
 }
 
-void CHitmapperDlg::StartRun(RunPlan plan, bool builtIn) {
-    auto active = std::make_unique<ActiveRun>(Handle(), m_StatusDialog.Handle(), m_RunId, builtIn, plan.follow);
-    active->pairs = plan.pairs;
-    active->hadInputs = !ItemText(IDC_MAIN_INPUT_FILE).empty();
-    if (IsChecked(IDC_MAIN_TRACE)) active->breakpoints.TraceAs(NewRunId(), plan.switches.onePerBlock);
-    std::unique_ptr<PairComparer> comparer;
-    if (builtIn) {
-        comparer = std::make_unique<BuiltInComparer>(ReadDiffOptions());
+void CHitmapperDlg::StartRun() {
+    HWND status = m_StatusDialog.Handle();
+    if (m_Run->Request().mode == ComparisonMode::kBuiltIn) {
+        m_Run->AddObserver<BuiltInRunLog>();
+        m_Run->AddObserver<BuiltInProgress>(status);
     } else {
+        m_Run->AddObserver<ExternalRunLog>(status);
         HWND self = Handle();
-        comparer = std::make_unique<ExternalComparer>(
-            m_ComparerPath, [self](const RunControl& control) { return ReadDialogOptions(self, control); },
-            reinterpret_cast<std::intptr_t>(self), active->mailbox);
+        m_Run->ReplyTo(reinterpret_cast<std::intptr_t>(self),
+                       [self](const RunControl& control) { return ReadDialogOptions(self, control); });
     }
-    active->run = std::make_unique<BackgroundRun>(std::move(plan), std::move(comparer), active->observers);
-    if (!active->run->Started()) {
-        EndRunWithError(kThreadNotStarted);
-        return;
+    if (m_Run->Request().follow) {
+        m_Run->OnRename([](const std::string& before, const std::string& after) {
+            WriteLog("renamed: " + before + " -> " + after);
+        });
     }
-    m_Run = std::move(active);
+    m_Run->WhenEnded([self = Handle(), run = m_Run->Id()] { PostMessageA(self, kMainRunEnded, run, 0); });
+    if (!m_Run->StartComparing()) EndRunWithError(kThreadNotStarted);
 }
 
 // The start message of this dialog's own run starts it; anything else on this number is a comparer's
 // completion and goes to the run with the comparer's other replies.
 void CHitmapperDlg::OnAdvanceRun(WPARAM wParam, LPARAM lParam) {
-    if (wParam == kRunStartTag && static_cast<std::uint32_t>(lParam) == m_RunId && m_RunActive && m_PendingPlan) {
-        std::unique_ptr<RunPlan> plan = std::move(m_PendingPlan);
-        StartRun(std::move(*plan), false);
+    if (wParam == kRunStartTag && m_Run && static_cast<std::uint32_t>(lParam) == m_Run->Id() && m_Run->Planned() &&
+        !m_Run->Comparing()) {
+        StartRun();
         return;
     }
     OnComparerReply(kMainAdvanceRun, wParam, lParam);
@@ -214,177 +159,99 @@ void CHitmapperDlg::OnAdvanceRun(WPARAM wParam, LPARAM lParam) {
 
 // Until its run has started, whatever a comparer posts belongs to an earlier run and is dropped.
 void CHitmapperDlg::OnComparerReply(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (m_RunActive && m_Run && !m_Run->builtIn) {
-        m_Run->mailbox.Deliver(message, static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(lParam));
+    if (m_Run && m_Run->Comparing() && m_Run->Request().mode == ComparisonMode::kExternal) {
+        m_Run->Mailbox().Deliver(message, static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(lParam));
     }
 }
 
 LRESULT CHitmapperDlg::OnReadOptions() {
-    return PackOptions({{GetWhitespaceMode(), GetIgnoreCase(), GetIgnoreBlankLines(), GetIgnoreEol(),
-                         GetIgnoreComments(), GetDiffAlgorithm(), GetIndentHeuristic()},
-                        IsChecked(IDC_MAIN_IGNORE_CODE_PAGE)});
+    return PackOptions(ReadComparisonOptions().values);
 }
 
 void CHitmapperDlg::OnRunEnded(WPARAM run) {
-    if (!m_RunActive || !m_Run || run != m_RunId) return;  // a run that has already ended
-    const RunEnd end = m_Run->run->Wait();
-    m_Run->inputs = end.inputs;
-    switch (end.kind) {
-        case RunEnd::Kind::kFinished:
-            FinishRun(true);
-            break;
-        case RunEnd::Kind::kStopped:
-            if (end.givenUpPair == 0) {
-                FinishRun(true);
-            } else {
-                // The user gave up on this pair after an abort: the run ends as an abort does,
-                // without it, and says so.
-                char text[4096];
-                std::snprintf(text, sizeof text, kPairLeftOut, m_Run->pairs.beforeFiles[end.givenUpIndex].c_str(),
-                              m_Run->pairs.afterFiles[end.givenUpIndex].c_str());
-                FinishRun(true);
-                platform::ShowMessage(Handle(), text);
-            }
-            break;
-        case RunEnd::Kind::kFailed:
-            EndRunWithError(end.failure);
-            break;
-        case RunEnd::Kind::kCancelled:
-            FinishRun(false);
-            break;
-    }
-}
-
-std::int32_t CHitmapperDlg::PairUnderWay() const {
-    return m_RunActive && m_Run && !m_Run->builtIn ? m_Run->run->Control().PairUnderWay() : 0;
-}
-
-void CHitmapperDlg::SignalAbort() {
-    std::int32_t pair = PairUnderWay();
-    if (pair != 0) m_Run->run->Control().GiveUpPair(pair);
+    if (!m_Run || run != m_Run->Id() || !m_Run->Comparing()) return;  // a run that has already ended
+    ShowRunResult(m_Run->Finish());
 }
 
 void CHitmapperDlg::AbortRun() {
-    m_Abort = true;
-    StopInputsLoad();
     if (!m_Run) return;
-    if (m_Run->builtIn) WriteLog("built-in comparison: abort");
-    m_Run->run->Control().Stop();
+    if (m_Run->Comparing() && m_Run->Request().mode == ComparisonMode::kBuiltIn) {
+        WriteLog("built-in comparison: abort");
+    }
+    m_Run->Control().Stop();
 }
 
 // Nothing of the run goes on: its comparers (those that completed but linger too) are ended, and
 // the log holds every line.
-void CHitmapperDlg::StopRun() {
-    m_RunActive = false;
-    m_Loading.reset();
-    m_PendingPlan.reset();
+void CHitmapperDlg::CancelRun() {
+    if (!m_Run) return;
     m_Run.reset();
     FlushLog();
-}
-
-void CHitmapperDlg::CancelRun() {
-    if (!m_RunActive) return;
-    StopRun();
     m_StatusDialog.DestroyWindow();
 }
 
-void CHitmapperDlg::FinishRun(bool writeOutput) {
-    std::int32_t newBreakpoints = 0;
-    std::int32_t movedBreakpoints = 0;
-    bool hadInputs = false;
-    InputCounts inputs;
-    std::string traceRun;
-    if (writeOutput && m_Run) {
-        traceRun = m_Run->breakpoints.TraceRun();
-        m_OutputBreakpoints = m_Run->breakpoints.TakeBreakpoints();
+void CHitmapperDlg::ShowRunResult(const RunResult& result) {
+    m_Run.reset();
+    FlushLog();
+    if (result.kind == RunResult::Kind::kWritten) {
+        m_LastOutputFile = result.outputFile;
+        m_LastTraceRun = result.traceRun;
         // The run's own counts, as the command line gives them: breakpoints written as they were
         // are not counted as moved.
-        newBreakpoints = m_Run->tally.newBreakpoints;
-        movedBreakpoints = m_Run->tally.movedBreakpoints;
-        hadInputs = m_Run->hadInputs;
-        inputs = m_Run->inputs;
-    } else if (writeOutput) {
-        m_OutputBreakpoints.clear();  // a run without pairs to compare
-    }
-    StopRun();
-    std::exception_ptr failure;
-    if (writeOutput) {
-        try {
-            WriteBreakpointXML(m_OutputBreakpoints, traceRun);
-            m_LastOutputFile = ItemText(IDC_MAIN_OUTPUT_FILE);
-            m_LastTraceRun = traceRun;
-            char result[4096];
-            if (hadInputs) {
-                std::snprintf(result, sizeof result, kResultWithInputsFormat, newBreakpoints, movedBreakpoints,
-                              inputs.moved,
-                              inputs.unchanged, inputs.gone, inputs.Dropped(), ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
-            } else {
-                std::snprintf(result, sizeof result, kResultFormat, newBreakpoints, movedBreakpoints,
-                              ItemText(IDC_MAIN_OUTPUT_FILE).c_str());
-            }
-            SetItemText(IDC_MAIN_RESULT, result);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
+        const RunTally& counts = result.counts;
+        const InputCounts& inputs = result.end.inputs;
+        char text[4096];
+        if (result.hadInputs) {
+            std::snprintf(text, sizeof text, kResultWithInputsFormat, counts.newBreakpoints, counts.movedBreakpoints,
+                          inputs.moved, inputs.unchanged, inputs.gone, inputs.Dropped(), result.outputFile.c_str());
+        } else {
+            std::snprintf(text, sizeof text, kResultFormat, counts.newBreakpoints, counts.movedBreakpoints,
+                          result.outputFile.c_str());
         }
+        SetItemText(IDC_MAIN_RESULT, text);
     }
     EnableInputs(true);
     m_StatusDialog.DestroyWindow();
-    if (failure) {
-        std::rethrow_exception(failure);  // reported by the window procedure's error report
+    if (result.kind == RunResult::Kind::kWritten && result.end.givenUpPair != 0) {
+        // The user gave up on this pair after an abort: the run ends as an abort does, without it,
+        // and says so.
+        char text[4096];
+        std::snprintf(text, sizeof text, kPairLeftOut, result.givenUpBeforeFile.c_str(),
+                      result.givenUpAfterFile.c_str());
+        platform::ShowMessage(Handle(), text);
+    } else if (result.kind == RunResult::Kind::kFailed && result.compared && result.end.kind != RunEnd::Kind::kFailed) {
+        platform::ShowErrorText(Handle(), result.status.message());  // the file could not be written
+    } else if (result.kind == RunResult::Kind::kFailed) {
+        platform::ShowMessage(Handle(), result.status.message());
     }
 }
 
 void CHitmapperDlg::EndRunWithError(const std::string& text) {
-    FinishRun(false);
-    platform::ShowMessage(Handle(), text);
+    RunResult result;
+    result.status = Status::IoError(text);  // a result fails until it is written
+    ShowRunResult(result);
 }
 
-comparer::DiffOptions CHitmapperDlg::ReadDiffOptions() {
-    comparer::DiffOptions options;
+CHitmapperDlg::ComparisonOptions CHitmapperDlg::ReadComparisonOptions() {
+    ComparisonOptions read;
+    ExternalComparer::Options& values = read.values;
+    values.values = {Selection(IDC_MAIN_WHITESPACE),
+                     IsChecked(IDC_MAIN_IGNORE_CASE) ? 1 : 0,
+                     IsChecked(IDC_MAIN_IGNORE_BLANK_LINES) ? 1 : 0,
+                     IsChecked(IDC_MAIN_IGNORE_EOL) ? 1 : 0,
+                     IsChecked(IDC_MAIN_IGNORE_COMMENTS) ? 1 : 0,
+                     Selection(IDC_MAIN_ALGORITHM),
+                     IsChecked(IDC_MAIN_INDENT_HEURISTIC) ? 1 : 0};
+    values.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
+    comparer::DiffOptions& options = read.options;
     // The white-space list means what its selected item says, as the comparer reads it.
-    std::int32_t position = GetWhitespaceMode();
-    std::optional<std::string> itemText;
-    if (position >= 0) {
-        LRESULT length = SendMessageA(Item(IDC_MAIN_WHITESPACE), CB_GETLBTEXTLEN, static_cast<WPARAM>(position), 0);
-        if (length != CB_ERR) {
-            std::string text(static_cast<std::size_t>(length) + 1, '\0');
-            LRESULT copied = SendMessageA(Item(IDC_MAIN_WHITESPACE), CB_GETLBTEXT, static_cast<WPARAM>(position),
-                                          reinterpret_cast<LPARAM>(text.data()));
-            if (copied != CB_ERR) {
-                text.resize(static_cast<std::size_t>(copied));
-                itemText = text;
-            }
-        }
-    }
-    options.whitespace = comparer::WhitespaceFor(position, itemText);
-    options.ignoreCase = GetIgnoreCase() == 1;
-    options.ignoreBlankLines = GetIgnoreBlankLines() == 1;
-    options.ignoreEol = GetIgnoreEol() == 1;
-    options.ignoreComments = GetIgnoreComments() == 1;
-    options.algorithm = comparer::AlgorithmAt(GetDiffAlgorithm());
-    options.indentHeuristic = GetIndentHeuristic() == 1;
-    options.ignoreCodePage = IsChecked(IDC_MAIN_IGNORE_CODE_PAGE);
-    return options;
-}
-
-std::int32_t CHitmapperDlg::GetWhitespaceMode() {
-    return Selection(IDC_MAIN_WHITESPACE);
-}
-std::int32_t CHitmapperDlg::GetIgnoreCase() {
-    return IsChecked(IDC_MAIN_IGNORE_CASE) ? 1 : 0;
-}
-std::int32_t CHitmapperDlg::GetIgnoreBlankLines() {
-    return IsChecked(IDC_MAIN_IGNORE_BLANK_LINES) ? 1 : 0;
-}
-std::int32_t CHitmapperDlg::GetIgnoreEol() {
-    return IsChecked(IDC_MAIN_IGNORE_EOL) ? 1 : 0;
-}
-std::int32_t CHitmapperDlg::GetIgnoreComments() {
-    return IsChecked(IDC_MAIN_IGNORE_COMMENTS) ? 1 : 0;
-}
-std::int32_t CHitmapperDlg::GetDiffAlgorithm() {
-    return Selection(IDC_MAIN_ALGORITHM);
-}
-std::int32_t CHitmapperDlg::GetIndentHeuristic() {
-    return IsChecked(IDC_MAIN_INDENT_HEURISTIC) ? 1 : 0;
+    options.whitespace = comparer::WhitespaceFor(values.values[0], ListItemText(IDC_MAIN_WHITESPACE, values.values[0]));
+    options.ignoreCase = values.values[1] == 1;
+    options.ignoreBlankLines = values.values[2] == 1;
+    options.ignoreEol = values.values[3] == 1;
+    options.ignoreComments = values.values[4] == 1;
+    options.algorithm = comparer::AlgorithmAt(values.values[5]);
+    options.indentHeuristic = values.values[6] == 1;
+    options.ignoreCodePage = values.ignoreCodePage;
+    return read;
 }

@@ -160,7 +160,7 @@ TEST_F(RunTest, AbortWaitsForThePairHoweverLongItTakes) {
     HWND button = GetDlgItem(Dialog().m_StatusDialog.Handle(), IDC_STATUS_ABORT);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(button) != FALSE; }));
     EXPECT_EQ(testing_support::WindowText(button), "今すぐ停止");
-    EXPECT_TRUE(Dialog().m_RunActive);
+    EXPECT_NE(Dialog().m_Run, nullptr);
     Release();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_EQ(ReadAll("out.xml"), kHead + NewBlock(".\\f0.cpp", 0, "") + InputBlock(".\\f0.cpp", 3, "1") + kTail);
@@ -241,7 +241,7 @@ TEST_F(RunTest, CloseDuringARunSavesTheSettingsAndWritesNoOutput) {
     ASSERT_TRUE(StatusShows("現在の進捗：1／1"));
     SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(testing_support::FileExists(m_Ini));
-    EXPECT_FALSE(Dialog().m_RunActive);
+    EXPECT_EQ(Dialog().m_Run, nullptr);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(Dialog().Handle()); }));
     m_Dialog.reset();  // the worker has ended its comparer and is gone
     EXPECT_EQ(testing_support::CountChildProcesses("comparer_stand_in.exe"), 0);
@@ -428,7 +428,7 @@ TEST_F(RunTest, RefusedInputsAreShownAndUndone) {
         EXPECT_EQ(Messages()[seen], row.message);
         seen = Messages().size();
         EXPECT_EQ(LogTexts(), std::vector<std::string>{"->StatusDialog WM_APP + 1"});
-        EXPECT_FALSE(Dialog().m_RunActive);
+        EXPECT_EQ(Dialog().m_Run, nullptr);
         testing_support::WriteBytes(platform::ExecutableFolder() + "NoneFile.dat", "");
         Dialog().m_ComparerPath = platform::ExecutableFolder() + "DuomatchU_Tool.exe";
     }
@@ -695,7 +695,7 @@ TEST_F(RunTest, AStopWhileTheInputsAreReadEndsTheRunThere) {
             // A close waits for the reading to end: the listing goes on once the run is over.
             CHitmapperDlg* dialog = &Dialog();
             std::thread release([dialog, held] {
-                for (int i = 0; i < 60000 && dialog->m_RunActive; ++i) Sleep(1);
+                for (int i = 0; i < 60000 && dialog->m_Run != nullptr; ++i) Sleep(1);
                 SetEvent(held);
             });
             SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);

@@ -19,8 +19,8 @@
 #include "platform/message_box.h"
 #include "platform/pickers.h"
 #include "protocol/messages.h"
-#include "run/comparer_stand_in.h"
 #include "run/ui_texts.h"
+#include "testing/comparer_stand_in.h"
 #include "testing/processes.h"
 #include "testing/temp_folder.h"
 #include "testing/test_data.h"
@@ -178,7 +178,7 @@ class RunTest : public testing_support::WorkingFolderTest {
     bool WaitForIdle(DWORD milliseconds = 20000) {
         return PumpUntil(
             [&] {
-                return !Dialog().m_RunActive && IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)) &&
+                return Dialog().m_Run == nullptr && IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)) &&
                        Dialog().m_StatusDialog.Handle() == nullptr;
             },
             milliseconds);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/hitmapperdlg.h"
 #include "app/resource.h"
 #include "protocol/messages.h"
 #include "run/ui_texts.h"
@@ -98,24 +97,25 @@ bool StatusDialog::OnCommand(int controlId, int notifyCode) {
 void StatusDialog::OnAbort() {
     EnableItem(IDC_STATUS_ABORT, false);
     if (m_StopOffered) {
-        g_pMainDlg->SignalAbort();
+        std::int32_t pair = PairUnderWay();
+        if (pair != 0 && m_Actions.giveUp) m_Actions.giveUp(pair);
         return;
     }
     m_Aborted = true;
-    g_pMainDlg->AbortRun();
-    std::int32_t pair = g_pMainDlg->PairUnderWay();
+    if (m_Actions.stop) m_Actions.stop();
+    std::int32_t pair = PairUnderWay();
     if (pair != 0) {
         // The run ends when this pair completes, however long that takes.
         char text[128];
         std::snprintf(text, sizeof text, kStatusWaitingFormat, pair, m_Total);
         ShowText(text);
-        SetTimer(Handle(), kStopOfferTimer, g_pMainDlg->m_StopOfferMilliseconds, nullptr);
+        SetTimer(Handle(), kStopOfferTimer, m_Actions.stopOfferMilliseconds, nullptr);
     }
 }
 
 // Still waiting: the user may give up on the pair; it is then left out of the output.
 void StatusDialog::OnStopOffer() {
-    if (!m_Aborted || g_pMainDlg->PairUnderWay() == 0) return;
+    if (!m_Aborted || PairUnderWay() == 0) return;
     m_StopOffered = true;
     SetItemText(IDC_STATUS_ABORT, kStopNowText);
     EnableItem(IDC_STATUS_ABORT, true);

@@ -19,8 +19,8 @@
 #include "hitmapper_version.h"
 #include "platform/file_system.h"
 #include "run/comparer_command.h"
-#include "run/comparer_stand_in.h"
 #include "run/ui_texts.h"
+#include "testing/comparer_stand_in.h"
 #include "testing/processes.h"
 #include "testing/temp_folder.h"
 #include "testing/window_driver.h"
@@ -243,7 +243,7 @@ TEST_F(CommandLineTest, SwitchesForFewerBreakpointsAndTheirCount) {
 namespace {
 
 // HitmapperCmd.exe copied into a folder of the test's with the comparer stand-in as its comparer, so
-// that its comparer can be made to hold, fail or stay (run/comparer_stand_in.cpp).
+// that its comparer can be made to hold, fail or stay (testing/comparer_stand_in.cpp).
 class StandInCommandTest : public CommandLineTest {
   protected:
     void SetUp() override {

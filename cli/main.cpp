@@ -8,14 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "analysis/source_tree_listing.h"
 #include "analysis/source_tree_pairing.h"
-#include "breakpoints/breakpoint_file.h"
-#include "breakpoints/tracepoint.h"
 #include "cli/command_arguments.h"
 #include "hitmapper_version.h"
 #include "platform/arguments.h"
@@ -28,11 +24,8 @@
 #include "report/markdown_report.h"
 #include "report/summary.h"
 #include "run/comparer_command.h"
-#include "run/pair_comparers.h"
 #include "run/report_files.h"
-#include "run/run_engine.h"
-#include "run/run_outputs.h"
-#include "run/run_request.h"
+#include "run/run_session.h"
 
 namespace {
 
@@ -40,17 +33,32 @@ constexpr int kExitWritten = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitFailed = 2;
 
-// The run's control, for the console's Ctrl+C and Ctrl+Break: the first stops the run (no pair is
-// handed out any more, those under way are given up, nothing is written); the second ends the
-// program at once. The comparers it started end with it.
+// The console's Ctrl+C and Ctrl+Break: the first stops the run or the report (no pair is handed out
+// any more, those under way are given up, nothing is written); the second ends the program at once.
+// The comparers a run started end with it. g_Control is told from the program's start; the run's
+// own control once its session exists.
 RunControl g_Control;
+std::atomic<RunControl*> g_RunControl{nullptr};
 std::atomic<int> g_Interrupts{0};
 
 BOOL WINAPI OnConsoleControl(DWORD) {
     if (g_Interrupts++ > 0) platform::EndThisProgram(2);
     g_Control.Cancel();
+    if (RunControl* run = g_RunControl.load()) run->Cancel();
     return TRUE;
 }
+
+// The run's control takes the interrupts while it exists, one that came before it included.
+class StopOnInterrupt {
+  public:
+    explicit StopOnInterrupt(RunControl& control) {
+        g_RunControl = &control;
+        if (g_Control.Cancelled()) control.Cancel();
+    }
+    ~StopOnInterrupt() { g_RunControl = nullptr; }
+};
+
+constexpr char kStoppedText[] = "stopped before every pair was compared; nothing was written";
 
 void PrintError(const std::string& text) {
     // One line, whatever the text holds.
@@ -134,89 +142,34 @@ int Run(const std::vector<std::string>& arguments) {
             break;
     }
     request.comparerPath = platform::ExecutableFolder() + kComparerFileName;
-
-    std::string refusal = CheckRunRequest(request);
-    if (!refusal.empty()) {
-        PrintError(refusal);
-        return kExitRefused;
+    RunSession session(std::move(request));
+    StopOnInterrupt stop(session.Control());
+    ProgressReport& progress = session.AddObserver<ProgressReport>(start);
+    const RunResult result = session.Run();
+    if (result.kind != RunResult::Kind::kWritten) {
+        if (result.compared) progress.EndLine();
+        PrintError(result.kind == RunResult::Kind::kStopped ? kStoppedText : result.status.message());
+        return result.kind == RunResult::Kind::kRefused ? kExitRefused : kExitFailed;
     }
-    try {
-        CheckOutputFile(request.outputFile);
-    } catch (const platform::FileError& error) {
-        PrintError(platform::ErrorText(error));
-        return kExitFailed;
-    }
-    RunInputs inputs;
-    bool ioError = false;
-    refusal = LoadRunInputs(request, inputs, &ioError, &g_Control);
-    if (!refusal.empty()) {
-        PrintError(refusal);
-        return ioError ? kExitFailed : kExitRefused;
-    }
-    if (inputs.stopped) {
-        PrintError("stopped before every pair was compared; nothing was written");
-        return kExitFailed;
-    }
-    RunPlan plan = MakeRunPlan(request, std::move(inputs));
-
-    std::unique_ptr<PairComparer> comparer;
-    if (request.mode == ComparisonMode::kBuiltIn) {
-        comparer = std::make_unique<BuiltInComparer>(request.options);
-    } else {
-        comparer = std::make_unique<ExternalComparer>(
-            request.comparerPath,
-            ExternalComparer::Options{ComparerOptionValues(request.options), request.options.ignoreCodePage});
-    }
-    ProgressReport progress(start);
-    BreakpointCollector breakpoints;
-    RenameList renames;
-    if (request.trace) breakpoints.TraceAs(NewRunId(), request.switches.onePerBlock);
-    RunTally tally;
-    RunObservers observers{&progress, &breakpoints, &tally, &renames};
-    RunEnd end = CompareAndUpdate(plan, *comparer, observers, g_Control);
-    comparer.reset();  // comparers that completed and stayed end with the run
-    switch (end.kind) {
-        case RunEnd::Kind::kFinished:
-            break;
-        case RunEnd::Kind::kFailed:
-            progress.EndLine();
-            PrintError(end.failure);
-            return kExitFailed;
-        case RunEnd::Kind::kStopped:
-        case RunEnd::Kind::kCancelled:
-            progress.EndLine();
-            PrintError("stopped before every pair was compared; nothing was written");
-            return kExitFailed;
-    }
-    if (g_Control.Cancelled()) {
-        PrintError("stopped before every pair was compared; nothing was written");
-        return kExitFailed;
-    }
-    try {
-        WriteBreakpointXML(request.outputFile, breakpoints.Breakpoints(), breakpoints.TraceRun());
-    } catch (const std::exception& error) {
-        PrintError(platform::ErrorText(error));
-        return kExitFailed;
-    }
-    for (const auto& [before, after] : renames.renames) {
+    for (const auto& [before, after] : result.renames) {
         std::fprintf(stderr, "HitmapperCmd: renamed: %s -> %s\n", before.c_str(), after.c_str());
     }
-    if (!request.inputFile.empty()) {
-        const InputCounts& inputs = end.inputs;
+    if (result.hadInputs) {
+        const InputCounts& inputs = result.end.inputs;
         std::fprintf(stderr,
                      "HitmapperCmd: input breakpoints: %d moved, %d kept unchanged, %d on deleted lines, %d dropped "
                      "(%d on changed lines, %d file deleted, %d file not compared, %d file name not matched)\n",
                      inputs.moved, inputs.unchanged, inputs.gone, inputs.Dropped(), inputs.droppedOnChangedLine,
                      inputs.droppedFileDeleted, inputs.droppedNotCompared, inputs.droppedNotMatched);
     }
-    if (request.trace) {
-        std::fprintf(stderr, "HitmapperCmd: the new breakpoints are tracepoints of run %s\n",
-                     breakpoints.TraceRun().c_str());
+    if (!result.traceRun.empty()) {
+        std::fprintf(stderr, "HitmapperCmd: the new breakpoints are tracepoints of run %s\n", result.traceRun.c_str());
     }
+    const RunTally& counts = result.counts;
     std::fprintf(stderr,
                  "HitmapperCmd: %d pairs, %d differing, %zu breakpoints (%d new, %d moved) written to %s in %.2f s\n",
-                 tally.pairsApplied, tally.differingPairs, breakpoints.Breakpoints().size(), tally.newBreakpoints,
-                 tally.movedBreakpoints, request.outputFile.c_str(), SecondsSince(start));
+                 counts.pairsApplied, counts.differingPairs, result.breakpointsWritten, counts.newBreakpoints,
+                 counts.movedBreakpoints, result.outputFile.c_str(), SecondsSince(start));
     return kExitWritten;
 }
 
@@ -255,21 +208,19 @@ int Report(const std::vector<std::string>& arguments) {
     std::string sln = request.slnFolder.empty() ? std::string(".\\") : request.slnFolder;
     if (!EndsWithBackslash(sln)) sln += '\\';
     report::Report result;
-    bool ioError = false;
     // Ctrl+C stops the report as it stops a run: the reading gives up within a piece of a log, and
     // nothing is written.
     const std::atomic<bool>& stop = g_Control.CancelFlag();
     const char* const stopped = "stopped before the report was made; nothing was written";
-    std::string problem =
-        MakeReportFromFiles({request.breakpointFile, request.logs, sln, request.runId, request.files, request.exclude},
-                            result, ioError, &stop);
+    Status status = MakeReportFromFiles(
+        {request.breakpointFile, request.logs, sln, request.runId, request.files, request.exclude}, result, &stop);
     if (stop) {
         PrintError(stopped);
         return kReportFailed;
     }
-    if (!problem.empty()) {
-        PrintError(problem);
-        return ioError ? kReportFailed : kReportRefused;
+    if (!status.ok()) {
+        PrintError(status.message());
+        return status.IsIoError() ? kReportFailed : kReportRefused;
     }
     // The page reads the sources; it is made before any document is written, so that a stop while
     // it is made leaves every document as it was.

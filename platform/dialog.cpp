@@ -109,6 +109,18 @@ int Dialog::Selection(int id) const {
     return position == CB_ERR ? -1 : static_cast<int>(position);
 }
 
+std::optional<std::string> Dialog::ListItemText(int id, int position) const {
+    if (position < 0) return std::nullopt;
+    LRESULT length = SendMessageA(Item(id), CB_GETLBTEXTLEN, static_cast<WPARAM>(position), 0);
+    if (length == CB_ERR) return std::nullopt;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    LRESULT copied =
+        SendMessageA(Item(id), CB_GETLBTEXT, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(text.data()));
+    if (copied == CB_ERR) return std::nullopt;
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
 void Dialog::SetSelection(int id, int position) {
     SendMessageA(Item(id), CB_SETCURSEL, static_cast<WPARAM>(position), 0);
 }

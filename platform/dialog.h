@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -39,6 +40,8 @@ class Dialog {
     // Position of the selection in the list, -1 for none.
     int Selection(int id) const;
     void SetSelection(int id, int position);
+    // The text of the list's item at position; nothing for -1 or an item the list does not give.
+    std::optional<std::string> ListItemText(int id, int position) const;
     void EnableItem(int id, bool enable);
 
     // The dialog that a message is for: the one whose window is the message window's top-level one.

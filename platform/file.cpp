@@ -19,6 +19,10 @@ namespace {
 FileError::FileError(std::string path, unsigned long code, std::string reason)
     : std::runtime_error(path + ": " + reason), m_Path(std::move(path)), m_Code(code), m_Reason(std::move(reason)) {}
 
+std::string LastSystemErrorText() {
+    return SystemErrorText(GetLastError());
+}
+
 std::string SystemErrorText(unsigned long code) {
     char* text = nullptr;
     DWORD length =

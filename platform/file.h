@@ -30,6 +30,8 @@ class FileError : public std::runtime_error {
 
 // The system's text for a Win32 error code, without the trailing line break.
 std::string SystemErrorText(unsigned long code);
+// The system's text for the calling thread's last error: for a call that fails without an exception.
+std::string LastSystemErrorText();
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 

@@ -35,7 +35,11 @@ std::string ErrorText(const std::exception& error) {
 }
 
 void ShowError(WindowHandle owner, const std::exception& error) {
-    MessageBoxA(owner, ErrorText(error).c_str(), Name().c_str(), MB_OK | MB_ICONEXCLAMATION);
+    ShowErrorText(owner, ErrorText(error));
+}
+
+void ShowErrorText(WindowHandle owner, const std::string& text) {
+    MessageBoxA(owner, text.c_str(), Name().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform

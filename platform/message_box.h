@@ -24,6 +24,8 @@ std::string ErrorText(const std::exception& error);
 
 // Reports an error that escaped a handler, with a warning icon.
 void ShowError(WindowHandle owner, const std::exception& error);
+// The same report of an error whose text (ErrorText) was taken when it happened.
+void ShowErrorText(WindowHandle owner, const std::string& text);
 
 }  // namespace platform
 

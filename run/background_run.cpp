@@ -9,7 +9,9 @@ namespace {
 class EndWatch : public RunObserver {
   public:
     explicit EndWatch(RunObserver& observer) : m_Observer(observer) {}
-    void OnRunStarted(std::int32_t pairCount, unsigned threads) override { m_Observer.OnRunStarted(pairCount, threads); }
+    void OnRunStarted(std::int32_t pairCount, unsigned threads) override {
+        m_Observer.OnRunStarted(pairCount, threads);
+    }
     void OnPairStarted(const PairTask& task) override { m_Observer.OnPairStarted(task); }
     void OnPairDone(const PairRecord& record) override { m_Observer.OnPairDone(record); }
     void OnRunEnded(const RunEnd& end) override {
@@ -24,8 +26,12 @@ class EndWatch : public RunObserver {
 
 }  // namespace
 
-BackgroundRun::BackgroundRun(RunPlan plan, std::unique_ptr<PairComparer> comparer, RunObserver& observer)
-    : m_Plan(std::move(plan)), m_Comparer(std::move(comparer)), m_Observer(observer) {
+BackgroundRun::BackgroundRun(RunPlan plan, std::unique_ptr<PairComparer> comparer, RunObserver& observer,
+                             RunControl* control)
+    : m_Plan(std::move(plan)),
+      m_Comparer(std::move(comparer)),
+      m_Observer(observer),
+      m_Control(control != nullptr ? *control : m_OwnControl) {
     try {
         m_Thread = StartRunThread([this] {
             // No exception leaves the thread: the run ends failed with its reason, and the outputs

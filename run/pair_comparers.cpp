@@ -202,7 +202,7 @@ PairComparison ExternalComparer::Compare(const PairTask& task, const RunControl&
         ReplyMailbox mailbox;
         ReplyWindow window(mailbox);
         if (window.Handle() == nullptr) {
-            FailPair(kComparerNotStarted, task.beforeFile, task.afterFile, platform::SystemErrorText(GetLastError()));
+            FailPair(kComparerNotStarted, task.beforeFile, task.afterFile, platform::LastSystemErrorText());
         }
         result.ranges = Run(task, control, *options, reinterpret_cast<std::intptr_t>(window.Handle()), mailbox);
     }

@@ -15,7 +15,7 @@
 
 #include "comparer/engine/diff_options.h"
 #include "platform/process.h"
-#include "run/run_engine.h"
+#include "run/run_contract.h"
 
 class BuiltInComparer : public PairComparer {
   public:

@@ -26,19 +26,17 @@ std::string FullFolder(const std::string& slnFolder) {
 
 }  // namespace
 
-std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
-                                const std::atomic<bool>* stop) {
-    ioError = false;
+Status MakeReportFromFiles(const ReportFiles& files, report::Report& result, const std::atomic<bool>* stop) {
     try {
         std::vector<BreakpointXMLData> records;
         std::string writingRun;
         if (!ReadBreakpointXML(files.breakpointFile, records, &writingRun)) {
-            return kNotBreakpointFile + files.breakpointFile;
+            return Status::Refused(kNotBreakpointFile + files.breakpointFile);
         }
-        if (stop != nullptr && *stop) return kReportStopped;
+        if (stop != nullptr && *stop) return Status::Refused(kReportStopped);
         report::Manifest manifest;
         std::string refusal = report::MakeManifest(records, files.runId, manifest, writingRun);
-        if (!refusal.empty()) return refusal;
+        if (!refusal.empty()) return Status::Refused(refusal);
         records.clear();
         report::HitCounter counter(manifest.runId,
                                    manifest.tracepoints.empty() ? 0 : manifest.tracepoints.back().number);
@@ -50,7 +48,7 @@ std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result
                                     [file](char* buffer, std::size_t size) { return file->Read(buffer, size); });
                             }});
         }
-        if (!report::CountLogs(counter, logs, kLogPiece, stop)) return kReportStopped;
+        if (!report::CountLogs(counter, logs, kLogPiece, stop)) return Status::Refused(kReportStopped);
 
         const std::vector<std::string> include = SplitPatterns(files.files);
         const std::vector<std::string> exclude = SplitPatterns(files.exclude);
@@ -72,10 +70,9 @@ std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result
             if (!SourceBelow(sln, file.path)) result.notRead.push_back(file.displayPath);
         }
     } catch (const std::exception& error) {
-        ioError = true;
-        return platform::ErrorText(error);
+        return Status::IoError(platform::ErrorText(error));
     }
-    return {};
+    return Status::Ok();
 }
 
 std::optional<std::string> SourceBelow(const std::string& slnFolder, const std::string& path) {

@@ -11,6 +11,7 @@
 
 #include "report/html_report.h"
 #include "report/report.h"
+#include "run/status.h"
 
 struct ReportFiles {
     std::string breakpointFile;
@@ -25,13 +26,11 @@ struct ReportFiles {
     std::string exclude;
 };
 
-// Reads the breakpoint file's tracepoints and counts their hits in the logs. Gives the problem's
-// text, or an empty text; ioError tells a file that could not be read from an input that is not
-// acceptable (a file without tracepoints). Gives up (kReportStopped, nothing made) once *stop is
-// set, within a piece of a log. The sources that lie outside the solution folder are named in
-// result.notRead.
-std::string MakeReportFromFiles(const ReportFiles& files, report::Report& result, bool& ioError,
-                                const std::atomic<bool>* stop = nullptr);
+// Reads the breakpoint file's tracepoints and counts their hits in the logs. A file that could not
+// be read is an I/O error; an input that is not acceptable (a file without tracepoints) is refused.
+// Gives up (refused with kReportStopped, nothing made) once *stop is set, within a piece of a log.
+// The sources that lie outside the solution folder are named in result.notRead.
+Status MakeReportFromFiles(const ReportFiles& files, report::Report& result, const std::atomic<bool>* stop = nullptr);
 
 // The full path of the file a tracepoint's file name (decoded, UTF-8) stands for below the
 // solution folder (ANSI, ends with a backslash); nothing for one outside it

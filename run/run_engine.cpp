@@ -6,65 +6,17 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "analysis/follow_accounting.h"
 #include "analysis/line_follow.h"
 #include "analysis/line_shifts.h"
 #include "analysis/path_forms.h"
 #include "comparer/engine/code_lines.h"
 #include "run/ui_texts.h"
-
-bool MakeRelativePath(const std::string& slnFolder, const std::string& afterPath, std::string& relPath) {
-    if (afterPath.compare(0, slnFolder.size(), slnFolder) == 0) {
-        relPath = ".\\" + afterPath.substr(slnFolder.size());
-        return true;
-    }
-    relPath.clear();
-    return false;
-}
-
-PairRanges RangesOf(const std::vector<comparer::Block>& blocks) {
-    PairRanges ranges;
-    ranges.before.reserve(blocks.size());
-    ranges.after.reserve(blocks.size());
-    for (const comparer::Block& block : blocks) {
-        ranges.before.push_back({block.beforeFirst, block.beforeLast});
-        ranges.after.push_back({block.afterFirst, block.afterLast});
-    }
-    return ranges;
-}
-
-void RunObservers::OnRunStarted(std::int32_t pairCount, unsigned threads) {
-    for (RunObserver* observer : m_Observers) observer->OnRunStarted(pairCount, threads);
-}
-void RunObservers::OnPairStarted(const PairTask& task) {
-    for (RunObserver* observer : m_Observers) observer->OnPairStarted(task);
-}
-void RunObservers::OnPairDone(const PairRecord& record) {
-    for (RunObserver* observer : m_Observers) observer->OnPairDone(record);
-}
-void RunObservers::OnRunEnded(const RunEnd& end) {
-    // Every output hears of the end, the one that tells the front end included, even when one of
-    // them fails; the first failure is passed on after.
-    std::exception_ptr failure;
-    for (RunObserver* observer : m_Observers) {
-        try {
-            observer->OnRunEnded(end);
-        } catch (const std::exception&) {
-            if (!failure) failure = std::current_exception();
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
-}
-
-std::string RunFailureText(const std::exception& error) {
-    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return std::string(kRunEndedByError) + kOutOfMemory;
-    return std::string(kRunEndedByError) + error.what();
-}
 
 std::vector<DiffInfo> NewBreakpointRanges(const std::vector<DiffInfo>& afterRanges,
                                           const std::vector<std::uint8_t>* codeFlags, bool onePerBlock) {
@@ -119,12 +71,6 @@ void FailRunThreadStartsAfter(int count) {
 
 namespace {
 
-// A pair's path below a tree's folder; empty for NoneFile.dat or a path outside the folder.
-std::string PathBelow(const std::string& folder, const std::string& path, const std::string& noneFilePath) {
-    if (path == noneFilePath || folder.empty() || path.compare(0, folder.size(), folder) != 0) return {};
-    return path.substr(folder.size());
-}
-
 // The after file's code lines in the text the comparison saw: with the code-page option that is the
 // text in UTF-8, whose lines are the file's lines; otherwise the bytes as they are.
 std::vector<std::uint8_t> CodeLinesOf(const RunPlan& plan, const std::string& afterFile, std::string bytes) {
@@ -143,55 +89,6 @@ struct Slot {
     FollowedBreakpoints followed;  // follow mode: the pair's input breakpoints at their new lines
     std::string failure;
 };
-
-// Follow mode: which input breakpoints belong to which pair, by any form of their file names.
-struct FollowPlan {
-    std::vector<std::vector<std::size_t>> inputsOfPair;  // by pair index, input order
-    std::vector<std::size_t> unchanged;                  // inputs of no file of the trees
-    std::vector<std::size_t> ofDeletedFiles;             // inputs of a file that is gone
-};
-
-FollowPlan MakeFollowPlan(const RunPlan& plan) {
-    FollowPlan follow;
-    const std::size_t pairCount = plan.pairs.beforeFiles.size();
-    follow.inputsOfPair.resize(pairCount);
-    PathResolver resolver(plan.toUtf8(plan.beforeFolder), plan.toUtf8(plan.afterFolder), plan.toUtf8(plan.slnFolder));
-    std::unordered_map<std::string, std::size_t> byBeforeKey;
-    std::unordered_map<std::string, std::size_t> byAfterKey;
-    for (std::size_t i = 0; i < pairCount; ++i) {
-        std::string before = PathBelow(plan.beforeFolder, plan.pairs.beforeFiles[i], plan.noneFilePath);
-        std::string after = PathBelow(plan.afterFolder, plan.pairs.afterFiles[i], plan.noneFilePath);
-        if (!before.empty()) byBeforeKey.emplace(RelativePathKey(plan.toUtf8(before)), i);
-        if (!after.empty()) byAfterKey.emplace(RelativePathKey(plan.toUtf8(after)), i);
-    }
-    for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
-        const BreakpointXMLData& input = plan.inputBreakpoints[i];
-        if (input.BreakpointType == kBoundBreakpoint) continue;
-        ResolvedPath resolved = resolver.Resolve(FileNameText(input.TextPosition.FileName, plan.cp932ToUtf8));
-        if (resolved.tree == PathTree::kNeither) {
-            follow.unchanged.push_back(i);
-            continue;
-        }
-        // A path of one tree that the other tree holds names that file too: a name written as the
-        // after tree would have it (the file names breakpoints carry) for a file renamed or gone.
-        const auto& keys = resolved.tree == PathTree::kAfter ? byAfterKey : byBeforeKey;
-        const auto& otherKeys = resolved.tree == PathTree::kAfter ? byBeforeKey : byAfterKey;
-        std::optional<std::size_t> pair;
-        if (auto found = keys.find(resolved.key); found != keys.end()) {
-            pair = found->second;
-        } else if (auto other = otherKeys.find(resolved.key); other != otherKeys.end()) {
-            pair = other->second;
-        }
-        if (!pair) {
-            follow.unchanged.push_back(i);
-        } else if (plan.pairs.afterFiles[*pair] == plan.noneFilePath) {
-            follow.ofDeletedFiles.push_back(i);
-        } else {
-            follow.inputsOfPair[*pair].push_back(i);
-        }
-    }
-    return follow;
-}
 
 // The text of a file as the comparison saw it: in UTF-8 with the code-page option, else its bytes.
 std::string ComparedText(const RunPlan& plan, std::string bytes) {
@@ -375,89 +272,6 @@ class PairQueue {
     std::size_t m_WakeLast = kNobody;
 };
 
-// Why the input breakpoints that no applied pair took were dropped: their file is gone from the
-// after tree (it is a before file only, named as it would be in the after tree), it is in the trees
-// but was not compared, or no file has their name.
-void CountInputsNotTaken(const RunPlan& plan, const std::vector<std::uint8_t>& taken, InputCounts& counts) {
-    std::unordered_map<std::string, bool> deletedOrNot;  // element-text file name: deleted
-    for (std::size_t i = 0; i < plan.pairs.afterFiles.size(); ++i) {
-        std::string fileName;
-        if (plan.pairs.afterFiles[i] != plan.noneFilePath) {
-            MakeRelativePath(plan.slnFolder, plan.pairs.afterFiles[i], fileName);
-            deletedOrNot.emplace(ToElementText(fileName, plan.toUtf8), false);
-        } else {
-            std::string below = PathBelow(plan.beforeFolder, plan.pairs.beforeFiles[i], plan.noneFilePath);
-            MakeRelativePath(plan.slnFolder, plan.afterFolder + below, fileName);
-            deletedOrNot.emplace(ToElementText(fileName, plan.toUtf8), true);
-        }
-    }
-    for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
-        const BreakpointXMLData& input = plan.inputBreakpoints[i];
-        if (taken[i] || input.BreakpointType == kBoundBreakpoint) continue;
-        auto found = deletedOrNot.find(std::string(input.TextPosition.FileName));
-        if (found == deletedOrNot.end()) {
-            ++counts.droppedNotMatched;
-        } else if (found->second) {
-            ++counts.droppedFileDeleted;
-        } else {
-            ++counts.droppedNotCompared;
-        }
-    }
-}
-
-// Follow mode: the pair's followed input breakpoints join its new ones, in line order, new ones
-// first on a shared line. None of them is dropped: the user's breakpoint and the new one may share a
-// line, and several whose lines are gone share the line where those stood.
-void MergeFollowed(FollowedBreakpoints followed, PairRecord& record) {
-    // The followed ones come in the order the user set them; those of one line keep that order.
-    std::vector<std::size_t> order(followed.moved.size());
-    std::vector<std::int32_t> lines(followed.moved.size());
-    for (std::size_t f = 0; f < order.size(); ++f) {
-        order[f] = f;
-        lines[f] = LenientInt(followed.moved[f].TextPosition.startLine);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; });
-    std::vector<BreakpointXMLData> merged;
-    std::vector<std::uint8_t> flags;
-    merged.reserve(record.breakpoints.size() + followed.moved.size());
-    std::size_t n = 0;
-    for (std::size_t f : order) {
-        while (n < record.breakpoints.size() && LenientInt(record.breakpoints[n].TextPosition.startLine) <= lines[f]) {
-            merged.push_back(std::move(record.breakpoints[n]));
-            flags.push_back(1);
-            ++n;
-        }
-        merged.push_back(std::move(followed.moved[f]));
-        flags.push_back(0);
-        if (followed.outcomes[f] == FollowOutcome::kGone) ++record.goneBreakpoints;
-    }
-    for (; n < record.breakpoints.size(); ++n) {
-        merged.push_back(std::move(record.breakpoints[n]));
-        flags.push_back(1);
-    }
-    record.movedBreakpoints = static_cast<std::int32_t>(followed.moved.size());
-    record.breakpoints = std::move(merged);
-    record.newFlags = std::move(flags);
-}
-
-// Follow mode: the input breakpoints no applied pair took are written as they were (their file is in
-// neither tree, or was not compared), but those of a file that is gone.
-void KeepInputsNotTaken(const RunPlan& plan, const FollowPlan& follow, const std::vector<std::uint8_t>& taken,
-                        RunEnd& end) {
-    std::vector<std::uint8_t> deleted(plan.inputBreakpoints.size(), 0);
-    for (std::size_t input : follow.ofDeletedFiles) deleted[input] = 1;
-    for (std::size_t i = 0; i < plan.inputBreakpoints.size(); ++i) {
-        const BreakpointXMLData& input = plan.inputBreakpoints[i];
-        if (taken[i] || input.BreakpointType == kBoundBreakpoint) continue;
-        if (deleted[i]) {
-            ++end.inputs.droppedFileDeleted;
-        } else {
-            end.keptUnchanged.push_back(input);
-            ++end.inputs.unchanged;
-        }
-    }
-}
-
 // Joins the comparing threads however the applying loop is left.
 struct FinishOnExit {
     PairQueue& queue;
@@ -483,8 +297,11 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
     }
     std::vector<std::uint8_t> inputTaken(plan.inputBreakpoints.size(), 0);
 
+    const TreeFolders folders{plan.beforeFolder, plan.afterFolder, plan.slnFolder, plan.noneFilePath};
     std::optional<FollowPlan> follow;
-    if (plan.follow) follow = MakeFollowPlan(plan);
+    if (plan.follow) {
+        follow = MakeFollowPlan(plan.pairs, folders, plan.inputBreakpoints, plan.toUtf8, plan.cp932ToUtf8);
+    }
 
     RunEnd end;
     end.pairCount = static_cast<std::int32_t>(compared.size());
@@ -567,7 +384,11 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
                      inputsOfFile, plan.texts, plan.toUtf8, plan.switches.Any() || !measured ? &newRanges : nullptr},
                     record.breakpoints, &record.newFlags);
                 if (follow) {
-                    MergeFollowed(std::move(slot->followed), record);
+                    MergedBreakpoints merged = MergeFollowed(std::move(record.breakpoints), std::move(slot->followed));
+                    record.breakpoints = std::move(merged.breakpoints);
+                    record.newFlags = std::move(merged.newFlags);
+                    record.movedBreakpoints = merged.moved;
+                    record.goneBreakpoints = merged.gone;
                     end.inputs.moved += record.movedBreakpoints - record.goneBreakpoints;
                     end.inputs.gone += record.goneBreakpoints;
                 } else {
@@ -590,9 +411,16 @@ RunEnd CompareAndUpdate(const RunPlan& plan, PairComparer& comparer, RunObserver
         end.failure.clear();
     }
     if (follow) {
-        KeepInputsNotTaken(plan, *follow, inputTaken, end);
+        KeptInputs kept = KeepInputsNotTaken(plan.inputBreakpoints, *follow, inputTaken);
+        end.inputs.droppedFileDeleted += kept.droppedFileDeleted;
+        end.inputs.unchanged += static_cast<std::int32_t>(kept.kept.size());
+        end.keptUnchanged = std::move(kept.kept);
     } else {
-        CountInputsNotTaken(plan, inputTaken, end.inputs);
+        NotTakenCounts counts =
+            CountInputsNotTaken(plan.pairs, folders, plan.inputBreakpoints, inputTaken, plan.toUtf8);
+        end.inputs.droppedFileDeleted += counts.fileDeleted;
+        end.inputs.droppedNotCompared += counts.notCompared;
+        end.inputs.droppedNotMatched += counts.notMatched;
     }
     observer.OnRunEnded(end);
     return end;

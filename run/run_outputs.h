@@ -4,12 +4,13 @@
 #define HITMAPPER_RUN_RUN_OUTPUTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "breakpoints/breakpoint_xml_data.h"
-#include "run/run_engine.h"
+#include "run/run_contract.h"
 
 // The records of the breakpoint file: every applied pair's breakpoints, in pair order. The front end
 // writes them once the run has ended well.
@@ -50,9 +51,13 @@ class RunTally : public RunObserver {
 class RenameList : public RunObserver {
   public:
     void OnPairDone(const PairRecord& record) override {
-        if (record.Renamed()) renames.emplace_back(record.beforePath, record.afterPath);
+        if (!record.Renamed()) return;
+        renames.emplace_back(record.beforePath, record.afterPath);
+        if (onRename) onRename(record.beforePath, record.afterPath);
     }
     std::vector<std::pair<std::string, std::string>> renames;
+    // When set, told of each rename as its pair is applied (the dialog's log has a line each).
+    std::function<void(const std::string& before, const std::string& after)> onRename;
 };
 
 #endif  // HITMAPPER_RUN_RUN_OUTPUTS_H_

@@ -41,35 +41,32 @@ std::string CheckRunRequest(RunRequest& request) {
     return {};
 }
 
-std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError, const RunControl* control) {
-    if (ioError != nullptr) *ioError = false;
+Status LoadRunInputs(const RunRequest& request, RunInputs& inputs, const RunControl* control) {
     inputs.stopped = false;
     auto stopped = [&] { return inputs.stopped = control != nullptr && control->Stopped(); };
     try {
         inputs.inputBreakpoints.clear();
-        if (stopped()) return {};
+        if (stopped()) return Status::Ok();
         if (!request.inputFile.empty() && !ReadBreakpointXML(request.inputFile, inputs.inputBreakpoints)) {
-            return kInputFileInvalid;
+            return Status::Refused(kInputFileInvalid);
         }
-        if (stopped()) return {};
+        if (stopped()) return Status::Ok();
         // Made empty when missing, in a way that any number of runs may do at once.
         inputs.noneFilePath = GetNoneFilePath();
         if (platform::File::OpenOrCreateShared(inputs.noneFilePath).Size() != 0) {
-            return kNoneFileName + std::string(kNoneFileChanged);
+            return Status::Refused(kNoneFileName + std::string(kNoneFileChanged));
         }
         inputs.pairs = MakeFilePairs(request.beforeFolder, request.afterFolder, inputs.noneFilePath,
                                      control != nullptr ? &control->StopFlag() : nullptr);
-        if (stopped()) return {};
+        if (stopped()) return Status::Ok();
         if (request.follow) PairRenamedFiles(request, inputs, control);
-        if (stopped()) return {};
+        if (stopped()) return Status::Ok();
     } catch (const platform::FolderNotFound& error) {
-        if (ioError != nullptr) *ioError = true;
-        return kFolderNotListed + error.Folder();
+        return Status::IoError(kFolderNotListed + error.Folder());
     } catch (const std::exception& error) {
-        if (ioError != nullptr) *ioError = true;
-        return platform::ErrorText(error);
+        return Status::IoError(platform::ErrorText(error));
     }
-    return {};
+    return Status::Ok();
 }
 
 void PairRenamedFiles(const RunRequest& request, RunInputs& inputs, const RunControl* control) {

@@ -12,6 +12,7 @@
 #include "breakpoints/breakpoint_xml_data.h"
 #include "comparer/engine/diff_options.h"
 #include "run/run_engine.h"
+#include "run/status.h"
 
 enum class ComparisonMode {
     kExternal,  // one comparer process per pair, reporting by window messages
@@ -63,13 +64,11 @@ struct RunInputs {
 // Once control (when given) is stopped, it reads no further file and pairs nothing.
 void PairRenamedFiles(const RunRequest& request, RunInputs& inputs, const RunControl* control = nullptr);
 
-// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. Gives
-// the refusal text, or an empty text. ioError, when given, tells whether the refusal is a file or
-// folder that could not be read or written rather than an input that is not acceptable. Between
-// its steps (and between the files the follow mode reads) it looks at control, when given: once
-// it is stopped, the reading ends with inputs.stopped and an empty text.
-std::string LoadRunInputs(const RunRequest& request, RunInputs& inputs, bool* ioError = nullptr,
-                          const RunControl* control = nullptr);
+// Reads the input file, makes sure NoneFile.dat exists and is empty, and pairs the trees. An input
+// that is not acceptable is refused; a file or folder that could not be read or written is an I/O
+// error. Between its steps (and between the files the follow mode reads) it looks at control, when
+// given: once it is stopped, the reading ends with inputs.stopped and an ok status.
+Status LoadRunInputs(const RunRequest& request, RunInputs& inputs, const RunControl* control = nullptr);
 
 // The plan of the run the checked request asks for, over what LoadRunInputs read.
 RunPlan MakeRunPlan(const RunRequest& request, RunInputs inputs);

@@ -1,6 +1,6 @@
 // What the run tests and the comparer stand-in share.
-#ifndef HITMAPPER_RUN_COMPARER_STAND_IN_H_
-#define HITMAPPER_RUN_COMPARER_STAND_IN_H_
+#ifndef HITMAPPER_TESTING_COMPARER_STAND_IN_H_
+#define HITMAPPER_TESTING_COMPARER_STAND_IN_H_
 
 // The stand-in in "gate" mode completes once a test sets the event named by this variable: a name
 // of the test program's own (kStandInGatePrefix and its process number), so that two test programs
@@ -8,4 +8,4 @@
 constexpr char kStandInGateVariable[] = "HITMAPPER_STAND_IN_GATE";
 constexpr char kStandInGatePrefix[] = "HitmapperStandInGate-";
 
-#endif  // HITMAPPER_RUN_COMPARER_STAND_IN_H_
+#endif  // HITMAPPER_TESTING_COMPARER_STAND_IN_H_

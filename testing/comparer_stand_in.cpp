@@ -19,7 +19,7 @@
 #include <string>
 
 #include "protocol/messages.h"
-#include "run/comparer_stand_in.h"
+#include "testing/comparer_stand_in.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const char* mode = std::getenv("HITMAPPER_STAND_IN");
