@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "analysis/line_shifts.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ std::vector<std::size_t> Survivors(const std::vector<BreakpointXMLData>& list, c
 
 }  // namespace
 
-std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8) {
-    return EscapeElementText(toUtf8(ansi));
+std::string ToElementText(const std::string& ansi, const text::Cp932ToUtf8& toUtf8) {
+    return text::Escape(toUtf8(ansi), text::EscapeFor::kXmlText);
 }
 
-NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const TextToUtf8& toUtf8) {
+NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const text::Cp932ToUtf8& toUtf8) {
     return {ToElementText(texts.breakpointVersion, toUtf8), ToElementText(texts.checksumVersion, toUtf8),
             ToElementText(texts.textPositionVersion, toUtf8), ToElementText(texts.addressLocationVersion, toUtf8),
             ToElementText(texts.label, toUtf8)};
@@ -68,43 +69,7 @@ std::vector<BreakpointXMLData> MakeChangedLineBreakpoints(const std::string& cur
         return result;  // an after side that does not exist gets no breakpoints
     }
     // Every new breakpoint is the same record but for its line.
-    BreakpointXMLData data;
-    data.Version = elementTexts.breakpointVersion;
-    data.IsEnabled = "1";
-    data.IsVisible = "1";
-    data.IsEmulated = "0";
-    data.IsCondition = "0";
-    data.ConditionType = "WhenTrue";
-    data.LocationType = "SourceLocation";
-    data.TextPosition.Version = elementTexts.textPositionVersion;
-    data.TextPosition.FileName = fileName;
-    data.TextPosition.StartColumn = "0";
-    data.TextPosition.EndColumn = "0";
-    data.TextPosition.MarkerId = "71";
-    data.TextPosition.IsLineBased = "0";
-    data.TextPosition.IsDocumentPathNotFound = "0";
-    data.TextPosition.ShouldUpdateTextSpan = "1";
-    data.TextPosition.Checksum.Version = elementTexts.checksumVersion;
-    data.TextPosition.Checksum.Algorithm = "00000000-0000-0000-0000-000000000000";
-    data.TextPosition.Checksum.ByteCount = "0";
-    data.HitCountType = "NoHitCount";
-    data.HitCountTarget = "1";
-    data.Language = "3f5162f8-07c6-11d3-9053-00c04fa302a1";
-    data.IsMapped = "0";
-    data.BreakpointType = "PendingBreakpoint";
-    data.AddressLocation.Version = elementTexts.addressLocationVersion;
-    data.AddressLocation.MarkerId = "0";
-    data.AddressLocation.FunctionLine = "0";
-    data.AddressLocation.FunctionColumn = "0";
-    data.AddressLocation.Language = "00000000-0000-0000-0000-000000000000";
-    data.DataCount = "4";
-    data.IsTracepointActive = "0";
-    data.IsBreakWhenHit = "1";
-    data.IsRunMacroWhenHit = "0";
-    data.UseChecksum = "1";
-    data.Labels = elementTexts.label;
-    data.RequestRemapped = "0";
-    data.parentIndex = "-1";
+    const BreakpointXMLData data = NewBreakpointTemplate(elementTexts, fileName);
     for (const DiffInfo& range : afterRanges) {
         // A 64-bit counter, so that a range ending at the largest line number still ends.
         for (std::int64_t line = range.m_First; line <= range.m_Last; ++line) {

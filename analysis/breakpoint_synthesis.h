@@ -4,32 +4,21 @@
 #ifndef HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_
 #define HITMAPPER_ANALYSIS_BREAKPOINT_SYNTHESIS_H_
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/diff_info.h"
 #include "breakpoints/breakpoint_xml_data.h"
-#include "breakpoints/element_text.h"
-
-// Converts a text of the ANSI code page to UTF-8 (the platform supplies it; tests fake it).
-using TextToUtf8 = std::function<std::string(const std::string&)>;
+#include "breakpoints/new_breakpoint.h"
+#include "text/cp932.h"
 
 // A dialog or file-system text in the form records hold and the debugger reads: UTF-8, escaped.
-std::string ToElementText(const std::string& ansi, const TextToUtf8& toUtf8);
-
-// The texts of the dialog that every new breakpoint of a run carries, as the user typed them.
-struct NewBreakpointTexts {
-    std::string breakpointVersion;
-    std::string checksumVersion;
-    std::string textPositionVersion;
-    std::string addressLocationVersion;
-    std::string label;
-};
+// toUtf8 converts the ANSI code page (the platform supplies it; tests fake it).
+std::string ToElementText(const std::string& ansi, const text::Cp932ToUtf8& toUtf8);
 
 // The five texts as element text.
-NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const TextToUtf8& toUtf8);
+NewBreakpointTexts ToElementTexts(const NewBreakpointTexts& texts, const text::Cp932ToUtf8& toUtf8);
 
 // Everything one file update reads. relPath is ".\" plus the after path below the solution folder
 // (empty when it lies outside it), in the ANSI code page.
@@ -41,7 +30,7 @@ struct FileUpdateInput {
     const std::string& noneFilePath;
     const std::vector<BreakpointXMLData>& inputBreakpoints;
     const NewBreakpointTexts& texts;
-    const TextToUtf8& toUtf8;
+    const text::Cp932ToUtf8& toUtf8;
     // When given, new breakpoints go on the lines of these ranges instead of every line of the after
     // ranges (the run's switches for fewer breakpoints); the line shifts still come from all ranges.
     const std::vector<DiffInfo>* newBreakpointRanges = nullptr;

@@ -39,7 +39,7 @@ struct Update {
     std::string relPath = ".\\new\\a.cpp";
     std::vector<BreakpointXMLData> input;
     NewBreakpointTexts texts = kTexts;
-    TextToUtf8 toUtf8 = Identity;
+    text::Cp932ToUtf8 toUtf8 = Identity;
 
     std::vector<BreakpointXMLData> Run(std::vector<BreakpointXMLData> output = {}) const {
         std::string none = kNone;

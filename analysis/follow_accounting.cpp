@@ -22,8 +22,8 @@ bool MakeRelativePath(const std::string& slnFolder, const std::string& afterPath
 }
 
 FollowPlan MakeFollowPlan(const FilePairs& pairs, const TreeFolders& folders,
-                          const std::vector<BreakpointXMLData>& inputs, const TextToUtf8& toUtf8,
-                          const Cp932Converter& cp932ToUtf8) {
+                          const std::vector<BreakpointXMLData>& inputs, const text::Cp932ToUtf8& toUtf8,
+                          const text::Cp932ToUtf8& cp932ToUtf8) {
     FollowPlan follow;
     const std::size_t pairCount = pairs.beforeFiles.size();
     follow.inputsOfPair.resize(pairCount);
@@ -116,7 +116,7 @@ KeptInputs KeepInputsNotTaken(const std::vector<BreakpointXMLData>& inputs, cons
 
 NotTakenCounts CountInputsNotTaken(const FilePairs& pairs, const TreeFolders& folders,
                                    const std::vector<BreakpointXMLData>& inputs, const std::vector<std::uint8_t>& taken,
-                                   const TextToUtf8& toUtf8) {
+                                   const text::Cp932ToUtf8& toUtf8) {
     NotTakenCounts counts;
     std::unordered_map<std::string, bool> deletedOrNot;  // element-text file name: deleted
     for (std::size_t i = 0; i < pairs.afterFiles.size(); ++i) {

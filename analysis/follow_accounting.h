@@ -38,8 +38,8 @@ struct FollowPlan {
     std::vector<std::size_t> ofDeletedFiles;             // inputs of a file that is gone
 };
 FollowPlan MakeFollowPlan(const FilePairs& pairs, const TreeFolders& folders,
-                          const std::vector<BreakpointXMLData>& inputs, const TextToUtf8& toUtf8,
-                          const Cp932Converter& cp932ToUtf8);
+                          const std::vector<BreakpointXMLData>& inputs, const text::Cp932ToUtf8& toUtf8,
+                          const text::Cp932ToUtf8& cp932ToUtf8);
 
 // A pair's breakpoints once its followed input breakpoints have joined its new ones.
 struct MergedBreakpoints {
@@ -71,6 +71,6 @@ struct NotTakenCounts {
 };
 NotTakenCounts CountInputsNotTaken(const FilePairs& pairs, const TreeFolders& folders,
                                    const std::vector<BreakpointXMLData>& inputs, const std::vector<std::uint8_t>& taken,
-                                   const TextToUtf8& toUtf8);
+                                   const text::Cp932ToUtf8& toUtf8);
 
 #endif  // HITMAPPER_ANALYSIS_FOLLOW_ACCOUNTING_H_

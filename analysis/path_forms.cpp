@@ -3,42 +3,9 @@
 #include <cstdint>
 
 #include "breakpoints/element_text.h"
+#include "text/utf8.h"
 
 namespace {
-
-// The length of the well-formed UTF-8 sequence at i and its code point; 0 when there is none.
-std::size_t DecodeUtf8(std::string_view bytes, std::size_t i, std::uint32_t& codePoint) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length;
-    std::uint32_t min;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        min = 0x80;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        min = 0x800;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        min = 0x10000;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > bytes.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
-    }
-    if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint < 0xE000)) return 0;
-    return length;
-}
 
 // The lower-case partner of a capital letter of the ranges FoldCase names; c itself otherwise.
 std::uint32_t FoldCodePoint(std::uint32_t c) {
@@ -162,21 +129,11 @@ bool IsPlainFilePart(std::string_view part) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
-    std::uint32_t codePoint;
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t length = DecodeUtf8(bytes, i, codePoint);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string FileNameText(std::string_view elementText, const Cp932Converter& fromCp932) {
+std::string FileNameText(std::string_view elementText, const text::Cp932ToUtf8& fromCp932) {
     // References are ASCII in either encoding, so the bytes are converted before they are resolved:
     // a character a reference stands for is never taken for code page 932.
-    if (!IsValidUtf8(elementText) && fromCp932) {
-        return DecodeElementText(fromCp932(elementText));
+    if (!text::IsValidUtf8(elementText) && fromCp932) {
+        return DecodeElementText(fromCp932(std::string(elementText)));
     }
     return DecodeElementText(elementText);
 }
@@ -186,12 +143,12 @@ std::string FoldCase(std::string_view utf8) {
     folded.reserve(utf8.size());
     std::uint32_t codePoint;
     for (std::size_t i = 0; i < utf8.size();) {
-        std::size_t length = DecodeUtf8(utf8, i, codePoint);
+        std::size_t length = text::DecodeUtf8(utf8, i, codePoint);
         if (length == 0) {
             folded += utf8[i++];
             continue;
         }
-        AppendUtf8(FoldCodePoint(codePoint), folded);
+        text::AppendUtf8(FoldCodePoint(codePoint), folded);
         i += length;
     }
     return folded;

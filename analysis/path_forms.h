@@ -4,22 +4,17 @@
 #ifndef HITMAPPER_ANALYSIS_PATH_FORMS_H_
 #define HITMAPPER_ANALYSIS_PATH_FORMS_H_
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Code page 932 bytes as UTF-8; the same shape as comparer::Cp932ToUtf8 (the platform supplies it).
-using Cp932Converter = std::function<std::string(std::string_view)>;
-
-// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
+#include "text/cp932.h"
 
 // The path a FileName element stands for, in UTF-8: bytes that are not valid UTF-8 (a file written
 // by an older tool) are taken for code page 932 and converted by fromCp932 (left as they are when it
 // is null), then entity and character references are resolved.
-std::string FileNameText(std::string_view elementText, const Cp932Converter& fromCp932);
+std::string FileNameText(std::string_view elementText, const text::Cp932ToUtf8& fromCp932);
 
 // The text with its letters folded to one case, as Windows compares file names: ASCII, Latin-1,
 // Latin Extended-A, basic Greek and Cyrillic, and the full-width Latin letters. Other characters

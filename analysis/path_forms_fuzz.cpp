@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "analysis/path_forms.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view element(reinterpret_cast<const char*>(data) + 1, size - 1);
 
     std::string name = FileNameText(element, FromCp932);
-    if (!IsValidUtf8(name) && IsValidUtf8(element)) std::abort();
+    if (!text::IsValidUtf8(name) && text::IsValidUtf8(element)) std::abort();
     const std::string folded = FoldCase(name);
     if (FoldCase(folded) != folded) std::abort();
 

@@ -282,30 +282,6 @@ TEST(FileNameText, ConvertsCodePage932ThenResolvesReferences) {
     EXPECT_EQ(FileNameText("\x95\x5C&amp;", nullptr), "\x95\x5C&");  // no converter: the bytes stay
 }
 
-TEST(IsValidUtf8, RejectsWhatIsNotUtf8) {
-    struct Row {
-        const char* name;
-        std::string_view bytes;
-        bool valid;
-    } rows[] = {
-        {"ASCII", "a\\b.cpp", true},
-        {"two, three and four bytes", "\xC3\xA9\xE8\xA1\xA8\xF0\x9F\x98\x80", true},
-        {"largest character", "\xF4\x8F\xBF\xBF", true},
-        {"empty", "", true},
-        {"code page 932", "\x95\x5C", false},
-        {"cut short", "\xE8\xA1", false},
-        {"overlong slash", "\xC0\xAF", false},
-        {"overlong three bytes", "\xE0\x80\xAF", false},
-        {"surrogate", "\xED\xA0\x80", false},
-        {"past U+10FFFF", "\xF4\x90\x80\x80", false},
-        {"lone continuation byte", "\x80", false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(IsValidUtf8(row.bytes), row.valid);
-    }
-}
-
 // Which file names of a breakpoint file the report may read below a solution folder: each form a
 // Windows path takes, and each way out of the folder (climbing, another drive, another machine, a
 // device, a stream). The expected path is written out by hand: the folder as given and the parts.

@@ -3,11 +3,12 @@
 #include <unordered_set>
 
 #include "comparer/engine/lines.h"
+#include "text/cp932.h"
 
 bool EndsWithBackslash(std::string_view text) {
     bool last = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+        if (text::IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
             ++i;
             last = false;
         } else {
@@ -72,7 +73,7 @@ namespace {
 std::vector<std::string_view> Characters(std::string_view text) {
     std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        std::size_t length = text::IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
         characters.push_back(text.substr(i, length));
         i += length;
     }
@@ -144,7 +145,7 @@ FilePairs SelectPairs(const FilePairs& pairs, const std::string& beforeFolder, c
 std::string FolderPart(std::string_view path) {
     std::size_t end = 0;
     for (std::size_t i = 0; i < path.size();) {
-        if (IsLeadByte932(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+        if (text::IsLeadByte932(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
             i += 2;
             continue;
         }
@@ -158,7 +159,7 @@ bool NamesFilesExplicitly(std::string_view pattern) {
     // The last part and its last dot, a code page 932 character's second byte never taken for either.
     std::size_t partStart = 0, dot = std::string_view::npos;
     for (std::size_t i = 0; i < pattern.size();) {
-        if (IsLeadByte932(static_cast<unsigned char>(pattern[i])) && i + 1 < pattern.size()) {
+        if (text::IsLeadByte932(static_cast<unsigned char>(pattern[i])) && i + 1 < pattern.size()) {
             i += 2;
             continue;
         }

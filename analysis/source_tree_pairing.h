@@ -16,11 +16,6 @@ struct FilePairs {
     std::vector<std::string> afterFiles;
 };
 
-// True for the first byte of a two-byte character of code page 932.
-inline bool IsLeadByte932(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // True when the last character of the text is a backslash. The second byte of a two-byte
 // character (as in 表 or ソ) may be 0x5C without being one.
 bool EndsWithBackslash(std::string_view text);

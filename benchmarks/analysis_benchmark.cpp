@@ -65,7 +65,7 @@ void BM_UpdateFileBreakpoints100k(benchmark::State& state) {
     std::string relPath = ".\\src\\big.cpp";
     std::string none = "C:\\NoneFile.dat";
     NewBreakpointTexts texts = {"15", "1", "4", "0", "Run1"};
-    TextToUtf8 toUtf8 = [](const std::string& text) { return text; };
+    text::Cp932ToUtf8 toUtf8 = [](const std::string& text) { return text; };
     for (auto _ : state) {
         std::vector<BreakpointXMLData> output;
         UpdateFileBreakpoints({before, after, afterFile, relPath, none, input, texts, toUtf8}, output);

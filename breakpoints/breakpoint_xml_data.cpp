@@ -5,46 +5,73 @@
 #include <limits>
 #include <utility>
 
-const std::vector<std::string_view>& KnownElements(KeptElement::Group group) {
-    static const std::vector<std::string_view> kBreakpoint = {"Version",
-                                                              "IsEnabled",
-                                                              "IsVisible",
-                                                              "IsEmulated",
-                                                              "IsCondition",
-                                                              "ConditionType",
-                                                              "LocationType",
-                                                              "TextPosition",
-                                                              "NamedLocationText",
-                                                              "NamedLocationLine",
-                                                              "NamedLocationColumn",
-                                                              "HitCountType",
-                                                              "HitCountTarget",
-                                                              "Language",
-                                                              "IsMapped",
-                                                              "BreakpointType",
-                                                              "AddressLocation",
-                                                              "DataCount",
-                                                              "IsTracepointActive",
-                                                              "IsBreakWhenHit",
-                                                              "IsRunMacroWhenHit",
-                                                              "UseChecksum",
-                                                              "Labels",
-                                                              "RequestRemapped",
-                                                              "parentIndex"};
-    static const std::vector<std::string_view> kTextPosition = {"Version",
-                                                                "FileName",
-                                                                "startLine",
-                                                                "StartColumn",
-                                                                "EndLine",
-                                                                "EndColumn",
-                                                                "MarkerId",
-                                                                "IsLineBased",
-                                                                "IsDocumentPathNotFound",
-                                                                "ShouldUpdateTextSpan",
-                                                                "Checksum"};
-    static const std::vector<std::string_view> kChecksum = {"Version", "Algorithm", "ByteCount", "Bytes"};
-    static const std::vector<std::string_view> kAddressLocation = {"Version", "MarkerId", "FunctionLine",
-                                                                   "FunctionColumn", "Language"};
+namespace {
+
+using B = BreakpointXMLData;
+using Form = ElementForm;
+using Group = KeptElement::Group;
+
+}  // namespace
+
+const std::vector<KnownElement>& KnownElements(KeptElement::Group group) {
+    // clang-format off
+    static const std::vector<KnownElement> kBreakpoint = {
+        {"Version",             Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.Version; }},
+        {"IsEnabled",           Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsEnabled; }},
+        {"IsVisible",           Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsVisible; }},
+        {"IsEmulated",          Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsEmulated; }},
+        {"IsCondition",         Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsCondition; }},
+        {"ConditionType",       Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.ConditionType; }},
+        {"LocationType",        Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.LocationType; }},
+        {"TextPosition",        Form::kGroup,       Group::kTextPosition,    nullptr},
+        // The named location is read and kept in the record but never written; what followed it
+        // stands after the text position.
+        {"NamedLocationText",   Form::kNotWritten,  Group::kBreakpoint,      [](const B& d) { return &d.NamedLocationText; }},
+        {"NamedLocationLine",   Form::kNotWritten,  Group::kBreakpoint,      [](const B& d) { return &d.NamedLocationLine; }},
+        {"NamedLocationColumn", Form::kNotWritten,  Group::kBreakpoint,      [](const B& d) { return &d.NamedLocationColumn; }},
+        {"HitCountType",        Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.HitCountType; }},
+        {"HitCountTarget",      Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.HitCountTarget; }},
+        {"Language",            Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.Language; }},
+        {"IsMapped",            Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsMapped; }},
+        {"BreakpointType",      Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.BreakpointType; }},
+        {"AddressLocation",     Form::kGroup,       Group::kAddressLocation, nullptr},
+        {"DataCount",           Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.DataCount; }},
+        {"IsTracepointActive",  Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsTracepointActive; }},
+        {"IsBreakWhenHit",      Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsBreakWhenHit; }},
+        {"IsRunMacroWhenHit",   Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.IsRunMacroWhenHit; }},
+        {"UseChecksum",         Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.UseChecksum; }},
+        {"Labels",              Form::kTextOrEmpty, Group::kBreakpoint,      [](const B& d) { return &d.Labels; }},
+        {"RequestRemapped",     Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.RequestRemapped; }},
+        {"parentIndex",         Form::kText,        Group::kBreakpoint,      [](const B& d) { return &d.parentIndex; }},
+    };
+    static const std::vector<KnownElement> kTextPosition = {
+        {"Version",                Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.Version; }},
+        {"FileName",               Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.FileName; }},
+        {"startLine",              Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.startLine; }},
+        {"StartColumn",            Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.StartColumn; }},
+        {"EndLine",                Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.EndLine; }},
+        {"EndColumn",              Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.EndColumn; }},
+        {"MarkerId",               Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.MarkerId; }},
+        {"IsLineBased",            Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.IsLineBased; }},
+        {"IsDocumentPathNotFound", Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.IsDocumentPathNotFound; }},
+        {"ShouldUpdateTextSpan",   Form::kText,  Group::kTextPosition, [](const B& d) { return &d.TextPosition.ShouldUpdateTextSpan; }},
+        {"Checksum",               Form::kGroup, Group::kChecksum,     nullptr},
+    };
+    static const std::vector<KnownElement> kChecksum = {
+        {"Version",   Form::kText,        Group::kChecksum, [](const B& d) { return &d.TextPosition.Checksum.Version; }},
+        {"Algorithm", Form::kText,        Group::kChecksum, [](const B& d) { return &d.TextPosition.Checksum.Algorithm; }},
+        {"ByteCount", Form::kText,        Group::kChecksum, [](const B& d) { return &d.TextPosition.Checksum.ByteCount; }},
+        // Never written, whatever the record holds: the file has changed.
+        {"Bytes",     Form::kAlwaysEmpty, Group::kChecksum, [](const B& d) { return &d.TextPosition.Checksum.Bytes; }},
+    };
+    static const std::vector<KnownElement> kAddressLocation = {
+        {"Version",        Form::kText, Group::kAddressLocation, [](const B& d) { return &d.AddressLocation.Version; }},
+        {"MarkerId",       Form::kText, Group::kAddressLocation, [](const B& d) { return &d.AddressLocation.MarkerId; }},
+        {"FunctionLine",   Form::kText, Group::kAddressLocation, [](const B& d) { return &d.AddressLocation.FunctionLine; }},
+        {"FunctionColumn", Form::kText, Group::kAddressLocation, [](const B& d) { return &d.AddressLocation.FunctionColumn; }},
+        {"Language",       Form::kText, Group::kAddressLocation, [](const B& d) { return &d.AddressLocation.Language; }},
+    };
+    // clang-format on
     switch (group) {
         case KeptElement::Group::kTextPosition:
             return kTextPosition;
@@ -66,11 +93,11 @@ int KnownElementIndex(KeptElement::Group group, std::string_view name) {
     static const std::array<Table, 4> kTables = [] {
         std::array<Table, 4> tables;
         for (int g = 0; g < 4; ++g) {
-            const std::vector<std::string_view>& known = KnownElements(static_cast<KeptElement::Group>(g));
+            const std::vector<KnownElement>& known = KnownElements(static_cast<KeptElement::Group>(g));
             for (std::size_t i = 0; i < known.size(); ++i) {
-                std::size_t length = known[i].size();
+                std::size_t length = known[i].name.size();
                 if (tables[g].byLength.size() <= length) tables[g].byLength.resize(length + 1);
-                tables[g].byLength[length].push_back({known[i], static_cast<int>(i)});
+                tables[g].byLength[length].push_back({known[i].name, static_cast<int>(i)});
             }
         }
         return tables;
@@ -83,70 +110,19 @@ int KnownElementIndex(KeptElement::Group group, std::string_view name) {
     return -1;
 }
 
-FieldText* KnownField(BreakpointXMLData& d, KeptElement::Group group, int index) {
-    // Tables of members, made once: the reader asks for a field for every element it reads.
-    using B = BreakpointXMLData;
-    using T = TextPositionData;
-    using C = ChecksumData;
-    using A = AddressLocationData;
-    static FieldText B::*const kBreakpoint[] = {&B::Version,
-                                                &B::IsEnabled,
-                                                &B::IsVisible,
-                                                &B::IsEmulated,
-                                                &B::IsCondition,
-                                                &B::ConditionType,
-                                                &B::LocationType,
-                                                nullptr,
-                                                &B::NamedLocationText,
-                                                &B::NamedLocationLine,
-                                                &B::NamedLocationColumn,
-                                                &B::HitCountType,
-                                                &B::HitCountTarget,
-                                                &B::Language,
-                                                &B::IsMapped,
-                                                &B::BreakpointType,
-                                                nullptr,
-                                                &B::DataCount,
-                                                &B::IsTracepointActive,
-                                                &B::IsBreakWhenHit,
-                                                &B::IsRunMacroWhenHit,
-                                                &B::UseChecksum,
-                                                &B::Labels,
-                                                &B::RequestRemapped,
-                                                &B::parentIndex};
-    static FieldText T::*const kTextPosition[] = {&T::Version,
-                                                  &T::FileName,
-                                                  &T::startLine,
-                                                  &T::StartColumn,
-                                                  &T::EndLine,
-                                                  &T::EndColumn,
-                                                  &T::MarkerId,
-                                                  &T::IsLineBased,
-                                                  &T::IsDocumentPathNotFound,
-                                                  &T::ShouldUpdateTextSpan,
-                                                  nullptr};
-    static FieldText C::*const kChecksum[] = {&C::Version, &C::Algorithm, &C::ByteCount, &C::Bytes};
-    static FieldText A::*const kAddressLocation[] = {&A::Version, &A::MarkerId, &A::FunctionLine, &A::FunctionColumn,
-                                                     &A::Language};
-    switch (group) {
-        case KeptElement::Group::kBreakpoint:
-            return kBreakpoint[index] == nullptr ? nullptr : &(d.*kBreakpoint[index]);
-        case KeptElement::Group::kTextPosition:
-            return kTextPosition[index] == nullptr ? nullptr : &(d.TextPosition.*kTextPosition[index]);
-        case KeptElement::Group::kChecksum:
-            return &(d.TextPosition.Checksum.*kChecksum[index]);
-        case KeptElement::Group::kAddressLocation:
-            return &(d.AddressLocation.*kAddressLocation[index]);
-    }
-    return nullptr;
+const FieldText* KnownField(const BreakpointXMLData& data, KeptElement::Group group, int index) {
+    const KnownElement& element = KnownElements(group)[static_cast<std::size_t>(index)];
+    return element.field == nullptr ? nullptr : element.field(data);
+}
+
+FieldText* KnownField(BreakpointXMLData& data, KeptElement::Group group, int index) {
+    // The record is not const here, so neither is the field the table finds in it.
+    return const_cast<FieldText*>(KnownField(static_cast<const BreakpointXMLData&>(data), group, index));
 }
 
 KeptElement::Group InnerGroup(KeptElement::Group group, int index) {
-    using Group = KeptElement::Group;
-    if (group == Group::kBreakpoint && index == 7) return Group::kTextPosition;
-    if (group == Group::kBreakpoint && index == 16) return Group::kAddressLocation;
-    if (group == Group::kTextPosition && index == 10) return Group::kChecksum;
-    return group;
+    const KnownElement& element = KnownElements(group)[static_cast<std::size_t>(index)];
+    return element.form == ElementForm::kGroup ? element.inner : group;
 }
 
 void ChecksumData::Clear() {

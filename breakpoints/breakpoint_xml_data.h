@@ -27,9 +27,29 @@ struct KeptElement {
     }
 };
 
-// The names of a group's own elements, in the order the writer writes them (NamedLocationText,
-// NamedLocationLine and NamedLocationColumn among them, though they are not written).
-const std::vector<std::string_view>& KnownElements(KeptElement::Group group);
+class BreakpointXMLData;
+
+// How the writer writes one of a group's own elements (docs/breakpoint-file.md).
+enum class ElementForm : std::uint8_t {
+    kText,         // <Name>text</Name>
+    kTextOrEmpty,  // the same, or <Name /> when the text is empty
+    kGroup,        // <Name>, the elements of the group it opens one tab further in, </Name>
+    kAlwaysEmpty,  // <Name />, whatever the record holds
+    kNotWritten,   // read into the record, never written
+};
+
+// One of a group's own elements: its name, how it is written and where a record holds it.
+struct KnownElement {
+    std::string_view name;
+    ElementForm form;
+    KeptElement::Group inner;                             // the group a kGroup element opens
+    const FieldText* (*field)(const BreakpointXMLData&);  // null for a group
+};
+
+// A group's own elements, in the order the writer writes them: the one table the reader and the
+// writer both follow (NamedLocationText, NamedLocationLine and NamedLocationColumn among them,
+// though they are not written). An element's index here is its place in KeptElement::after.
+const std::vector<KnownElement>& KnownElements(KeptElement::Group group);
 // The index of a group's own element of this name (exact, case-sensitive), -1 for none.
 int KnownElementIndex(KeptElement::Group group, std::string_view name);
 
@@ -108,6 +128,7 @@ class BreakpointXMLData {
 // The field of a group's own element at this index (see KnownElements); null for the elements that
 // are groups themselves (TextPosition, Checksum, AddressLocation).
 FieldText* KnownField(BreakpointXMLData& data, KeptElement::Group group, int index);
+const FieldText* KnownField(const BreakpointXMLData& data, KeptElement::Group group, int index);
 // The group that a group's own element at this index opens, or the same group for a field.
 KeptElement::Group InnerGroup(KeptElement::Group group, int index);
 

@@ -221,10 +221,10 @@ bool BreakpointXMLStream::StartTag(std::string_view name, std::size_t start, std
             Group group = top.role == Role::kBreakpoint ? Group::kBreakpoint : top.group;
             int& lastKnown = m_LastKnown[static_cast<int>(group)];
             // Elements mostly come in the writer's order: the one after the last is tried first.
-            const std::vector<std::string_view>& known = *m_Known[static_cast<std::size_t>(group)];
+            const std::vector<KnownElement>& known = *m_Known[static_cast<std::size_t>(group)];
             std::size_t next = static_cast<std::size_t>(lastKnown + 1);
-            int index =
-                next < known.size() && known[next] == name ? static_cast<int>(next) : KnownElementIndex(group, name);
+            int index = next < known.size() && known[next].name == name ? static_cast<int>(next)
+                                                                        : KnownElementIndex(group, name);
             if (index < 0) {
                 if (selfClosing) {
                     Keep(group, lastKnown, std::string_view(m_Buffer.get() + start, end - start));
@@ -258,7 +258,8 @@ bool BreakpointXMLStream::EndTag(std::string_view name, std::size_t start, std::
     if (m_Stack.empty()) return false;
     Open top = m_Stack.back();
     if (top.nameStart == kNoName) {
-        if (name != (*m_Known[static_cast<std::size_t>(top.group)])[static_cast<std::size_t>(top.index)]) return false;
+        if (name != (*m_Known[static_cast<std::size_t>(top.group)])[static_cast<std::size_t>(top.index)].name)
+            return false;
     } else {
         if (name != std::string_view(m_Names).substr(top.nameStart)) return false;
         m_Names.resize(top.nameStart);

@@ -74,7 +74,7 @@ class BreakpointXMLStream {
     // The same for kept elements, by the known element they follow (slot 0: none).
     std::array<std::array<FieldText, kMostKnownElements>, 4> m_PreviousKept;
     // Each group's known elements (KnownElements), looked up once.
-    const std::array<const std::vector<std::string_view>*, 4> m_Known = {
+    const std::array<const std::vector<KnownElement>*, 4> m_Known = {
         &KnownElements(KeptElement::Group::kBreakpoint), &KnownElements(KeptElement::Group::kTextPosition),
         &KnownElements(KeptElement::Group::kChecksum), &KnownElements(KeptElement::Group::kAddressLocation)};
 };

@@ -18,12 +18,68 @@ void WriteLeaf(std::string& out, std::string_view tabs, std::string_view name, s
     out += ">\n";
 }
 
-// The kept elements of a group that followed its known element `after`, each on a line of its own.
-class KeptWriter {
+void WriteEmpty(std::string& out, std::string_view tabs, std::string_view name) {
+    out.append(tabs);
+    out += '<';
+    out.append(name);
+    out += " />\n";
+}
+
+// Writes a record's elements in the order of the element table, each kept element right after the
+// known element it followed.
+class BreakpointWriter {
   public:
-    KeptWriter(std::string& out, const BreakpointXMLData& data) : m_Out(out), m_Kept(data.Kept) {}
-    void Write(KeptElement::Group group, int after, std::string_view tabs) {
-        for (const KeptElement& kept : m_Kept) {
+    BreakpointWriter(std::string& out, const BreakpointXMLData& data) : m_Out(out), m_Data(data) {}
+
+    void Write() {
+        WriteText(m_Out, "\t\t<Breakpoint>\n");
+        WriteGroup(KeptElement::Group::kBreakpoint, 3);
+        WriteText(m_Out, "\t\t</Breakpoint>\n");
+    }
+
+  private:
+    // The group's own elements, depth tabs in.
+    void WriteGroup(KeptElement::Group group, std::size_t depth) {
+        const std::string_view tabs = kTabs.substr(0, depth);
+        WriteKept(group, -1, tabs);
+        const std::vector<KnownElement>& known = KnownElements(group);
+        for (std::size_t index = 0; index < known.size(); ++index) {
+            const KnownElement& element = known[index];
+            switch (element.form) {
+                case ElementForm::kText:
+                    WriteLeaf(m_Out, tabs, element.name, *element.field(m_Data));
+                    break;
+                case ElementForm::kTextOrEmpty:
+                    if (const FieldText& text = *element.field(m_Data); !text.empty()) {
+                        WriteLeaf(m_Out, tabs, element.name, text);
+                    } else {
+                        WriteEmpty(m_Out, tabs, element.name);
+                    }
+                    break;
+                case ElementForm::kGroup:
+                    m_Out.append(tabs);
+                    m_Out += '<';
+                    m_Out.append(element.name);
+                    m_Out += ">\n";
+                    WriteGroup(element.inner, depth + 1);
+                    m_Out.append(tabs);
+                    m_Out += "</";
+                    m_Out.append(element.name);
+                    m_Out += ">\n";
+                    break;
+                case ElementForm::kAlwaysEmpty:
+                    WriteEmpty(m_Out, tabs, element.name);
+                    break;
+                case ElementForm::kNotWritten:
+                    break;
+            }
+            WriteKept(group, static_cast<int>(index), tabs);
+        }
+    }
+
+    // The kept elements of a group that followed its known element `after`, each on a line of its own.
+    void WriteKept(KeptElement::Group group, int after, std::string_view tabs) {
+        for (const KeptElement& kept : m_Data.Kept) {
             if (kept.group == group && kept.after == after) {
                 m_Out.append(tabs);
                 m_Out.append(kept.text);
@@ -32,104 +88,10 @@ class KeptWriter {
         }
     }
 
-  private:
+    static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t";
     std::string& m_Out;
-    const std::vector<KeptElement>& m_Kept;
+    const BreakpointXMLData& m_Data;
 };
-
-void WriteBreakpoint(std::string& out, const BreakpointXMLData& data) {
-    constexpr std::string_view k3 = "\t\t\t";
-    constexpr std::string_view k4 = "\t\t\t\t";
-    constexpr std::string_view k5 = "\t\t\t\t\t";
-    const TextPositionData& position = data.TextPosition;
-    const ChecksumData& checksum = position.Checksum;
-    const AddressLocationData& address = data.AddressLocation;
-    KeptWriter kept(out, data);
-    const bool any = !data.Kept.empty();
-    using Group = KeptElement::Group;
-    // A known element, then what was kept after it.
-    auto leaf = [&](Group group, int index, std::string_view tabs, std::string_view name, std::string_view value) {
-        WriteLeaf(out, tabs, name, value);
-        if (any) kept.Write(group, index, tabs);
-    };
-    auto top = [&](int index, std::string_view name, std::string_view value) {
-        leaf(Group::kBreakpoint, index, k3, name, value);
-    };
-    auto textPosition = [&](int index, std::string_view name, std::string_view value) {
-        leaf(Group::kTextPosition, index, k4, name, value);
-    };
-    auto checksumLeaf = [&](int index, std::string_view name, std::string_view value) {
-        leaf(Group::kChecksum, index, k5, name, value);
-    };
-    auto addressLeaf = [&](int index, std::string_view name, std::string_view value) {
-        leaf(Group::kAddressLocation, index, k4, name, value);
-    };
-
-    WriteText(out, "\t\t<Breakpoint>\n");
-    if (any) kept.Write(Group::kBreakpoint, -1, k3);
-    top(0, "Version", data.Version);
-    top(1, "IsEnabled", data.IsEnabled);
-    top(2, "IsVisible", data.IsVisible);
-    top(3, "IsEmulated", data.IsEmulated);
-    top(4, "IsCondition", data.IsCondition);
-    top(5, "ConditionType", data.ConditionType);
-    top(6, "LocationType", data.LocationType);
-    WriteText(out, "\t\t\t<TextPosition>\n");
-    if (any) kept.Write(Group::kTextPosition, -1, k4);
-    textPosition(0, "Version", position.Version);
-    textPosition(1, "FileName", position.FileName);
-    textPosition(2, "startLine", position.startLine);
-    textPosition(3, "StartColumn", position.StartColumn);
-    textPosition(4, "EndLine", position.EndLine);
-    textPosition(5, "EndColumn", position.EndColumn);
-    textPosition(6, "MarkerId", position.MarkerId);
-    textPosition(7, "IsLineBased", position.IsLineBased);
-    textPosition(8, "IsDocumentPathNotFound", position.IsDocumentPathNotFound);
-    textPosition(9, "ShouldUpdateTextSpan", position.ShouldUpdateTextSpan);
-    WriteText(out, "\t\t\t\t<Checksum>\n");
-    if (any) kept.Write(Group::kChecksum, -1, k5);
-    checksumLeaf(0, "Version", checksum.Version);
-    checksumLeaf(1, "Algorithm", checksum.Algorithm);
-    checksumLeaf(2, "ByteCount", checksum.ByteCount);
-    // The checksum bytes are never written, whatever the record holds: the file has changed.
-    WriteText(out, "\t\t\t\t\t<Bytes />\n");
-    if (any) kept.Write(Group::kChecksum, 3, k5);
-    WriteText(out, "\t\t\t\t</Checksum>\n");
-    if (any) kept.Write(Group::kTextPosition, 10, k4);
-    WriteText(out, "\t\t\t</TextPosition>\n");
-    if (any) {
-        // The named location is never written; what followed it stands after the text position.
-        for (int index = 7; index <= 10; ++index) kept.Write(Group::kBreakpoint, index, k3);
-    }
-    top(11, "HitCountType", data.HitCountType);
-    top(12, "HitCountTarget", data.HitCountTarget);
-    top(13, "Language", data.Language);
-    top(14, "IsMapped", data.IsMapped);
-    top(15, "BreakpointType", data.BreakpointType);
-    WriteText(out, "\t\t\t<AddressLocation>\n");
-    if (any) kept.Write(Group::kAddressLocation, -1, k4);
-    addressLeaf(0, "Version", address.Version);
-    addressLeaf(1, "MarkerId", address.MarkerId);
-    addressLeaf(2, "FunctionLine", address.FunctionLine);
-    addressLeaf(3, "FunctionColumn", address.FunctionColumn);
-    addressLeaf(4, "Language", address.Language);
-    WriteText(out, "\t\t\t</AddressLocation>\n");
-    if (any) kept.Write(Group::kBreakpoint, 16, k3);
-    top(17, "DataCount", data.DataCount);
-    top(18, "IsTracepointActive", data.IsTracepointActive);
-    top(19, "IsBreakWhenHit", data.IsBreakWhenHit);
-    top(20, "IsRunMacroWhenHit", data.IsRunMacroWhenHit);
-    top(21, "UseChecksum", data.UseChecksum);
-    if (data.Labels.empty()) {
-        WriteText(out, "\t\t\t<Labels />\n");
-    } else {
-        WriteElement(out, "\t\t\t<Labels>", data.Labels, "</Labels>");
-    }
-    if (any) kept.Write(Group::kBreakpoint, 22, k3);
-    top(23, "RequestRemapped", data.RequestRemapped);
-    top(24, "parentIndex", data.parentIndex);
-    WriteText(out, "\t\t</Breakpoint>\n");
-}
 
 }  // namespace
 
@@ -155,7 +117,7 @@ void FormatBreakpointXMLPieces(const std::vector<BreakpointXMLData>& list,
               "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n");
     WriteText(out, "\t<Breakpoints>\n");
     for (const BreakpointXMLData& data : list) {
-        WriteBreakpoint(out, data);
+        BreakpointWriter(out, data).Write();
         if (out.size() >= kPiece) {
             write(out);
             out.clear();

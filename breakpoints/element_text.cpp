@@ -2,23 +2,7 @@
 
 #include <cstdint>
 
-void AppendUtf8(std::uint32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+#include "text/utf8.h"
 
 namespace {
 
@@ -51,27 +35,6 @@ std::uint32_t NumericCharacter(std::string_view digits) {
 
 }  // namespace
 
-std::string EscapeElementText(std::string_view utf8) {
-    std::string escaped;
-    escaped.reserve(utf8.size());
-    for (char c : utf8) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::string DecodeElementText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -97,7 +60,7 @@ std::string DecodeElementText(std::string_view text) {
         if (replacement != nullptr) {
             out += replacement;
         } else if (std::uint32_t c = name.size() > 1 && name[0] == '#' ? NumericCharacter(name.substr(1)) : 0; c != 0) {
-            AppendUtf8(c, out);
+            text::AppendUtf8(c, out);
         } else {
             out += '&';
             i = amp + 1;

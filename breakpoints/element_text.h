@@ -1,17 +1,11 @@
 // Element text as breakpoint files hold it (UTF-8 with '&', '<' and '>' escaped, as the debugger
-// writes and reads it) turned back into the text it stands for.
+// writes and reads it, and as text::Escape(utf8, text::EscapeFor::kXmlText) makes it) turned back
+// into the text it stands for.
 #ifndef HITMAPPER_BREAKPOINTS_ELEMENT_TEXT_H_
 #define HITMAPPER_BREAKPOINTS_ELEMENT_TEXT_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-// Appends a character (a code point up to U+10FFFF) as UTF-8.
-void AppendUtf8(std::uint32_t codePoint, std::string& out);
-
-// UTF-8 text escaped for element content: '&', '<' and '>' become entity references.
-std::string EscapeElementText(std::string_view utf8);
 
 // Resolves the five predefined entity references and numeric character references (&#60;, &#x3C;)
 // to UTF-8. A reference that is none of these, or names no character, is left as it stands.

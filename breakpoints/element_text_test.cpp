@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "text/escape.h"
 
-TEST(EscapeElementText, EscapesMarkupOnly) {
-    EXPECT_EQ(EscapeElementText("a&b<c>d\"e'f"), "a&amp;b&lt;c&gt;d\"e'f");
-    EXPECT_EQ(EscapeElementText("\xE8\xA1\xA8"), "\xE8\xA1\xA8");
-}
+namespace {
 
 TEST(DecodeElementText, ResolvesReferencesOnce) {
     struct Row {
@@ -39,7 +36,7 @@ TEST(DecodeElementText, ResolvesReferencesOnce) {
 
 TEST(DecodeElementText, UndoesEscapeElementText) {
     const std::string text = "<a href=\"x\">R&D &amp; more</a> \xE8\xA1\xA8";
-    EXPECT_EQ(DecodeElementText(EscapeElementText(text)), text);
+    EXPECT_EQ(DecodeElementText(text::Escape(text, text::EscapeFor::kXmlText)), text);
 }
 
 }  // namespace

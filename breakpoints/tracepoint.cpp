@@ -9,6 +9,7 @@
 #include <random>
 
 #include "breakpoints/element_text.h"
+#include "text/escape.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ std::size_t FindTracepointMessage(std::string_view text, std::size_t from, Trace
 void MakeTracepoint(BreakpointXMLData& record, std::string_view message) {
     RemoveKept(record, kTracepointText);
     RemoveKept(record, kTracepointTargetType);
-    KeepRightAfter(record, "DataCount", Element(kTracepointText, EscapeElementText(message)));
+    KeepRightAfter(record, "DataCount", Element(kTracepointText, text::Escape(message, text::EscapeFor::kXmlText)));
     record.IsTracepointActive = "1";
     record.IsBreakWhenHit = "0";
     // Version 65536 exports name where the message goes; VsOutputWindow is the Output window,

@@ -10,50 +10,15 @@
 #include "breakpoints/breakpoint_xml_reader.h"
 #include "breakpoints/breakpoint_xml_stream.h"
 #include "breakpoints/breakpoint_xml_writer.h"
+#include "breakpoints/new_breakpoint.h"
 
 namespace {
 
 // A new breakpoint as a run writes it, of the given version.
 BreakpointXMLData NewBreakpoint(const char* version) {
-    BreakpointXMLData data;
-    data.Version = version;
-    data.IsEnabled = "1";
-    data.IsVisible = "1";
-    data.IsEmulated = "0";
-    data.IsCondition = "0";
-    data.ConditionType = "WhenTrue";
-    data.LocationType = "SourceLocation";
-    data.TextPosition.Version = "4";
-    data.TextPosition.FileName = ".\\src\\R&amp;D.cpp";
+    BreakpointXMLData data = NewBreakpointTemplate({version, "1", "4", "0", "changed"}, ".\\src\\R&amp;D.cpp");
     data.TextPosition.startLine = "12";
-    data.TextPosition.StartColumn = "0";
     data.TextPosition.EndLine = "12";
-    data.TextPosition.EndColumn = "0";
-    data.TextPosition.MarkerId = "71";
-    data.TextPosition.IsLineBased = "0";
-    data.TextPosition.IsDocumentPathNotFound = "0";
-    data.TextPosition.ShouldUpdateTextSpan = "1";
-    data.TextPosition.Checksum.Version = "1";
-    data.TextPosition.Checksum.Algorithm = "00000000-0000-0000-0000-000000000000";
-    data.TextPosition.Checksum.ByteCount = "0";
-    data.HitCountType = "NoHitCount";
-    data.HitCountTarget = "1";
-    data.Language = "3f5162f8-07c6-11d3-9053-00c04fa302a1";
-    data.IsMapped = "0";
-    data.BreakpointType = "PendingBreakpoint";
-    data.AddressLocation.Version = "0";
-    data.AddressLocation.MarkerId = "0";
-    data.AddressLocation.FunctionLine = "0";
-    data.AddressLocation.FunctionColumn = "0";
-    data.AddressLocation.Language = "00000000-0000-0000-0000-000000000000";
-    data.DataCount = "4";
-    data.IsTracepointActive = "0";
-    data.IsBreakWhenHit = "1";
-    data.IsRunMacroWhenHit = "0";
-    data.UseChecksum = "1";
-    data.Labels = "changed";
-    data.RequestRemapped = "0";
-    data.parentIndex = "-1";
     return data;
 }
 

@@ -34,6 +34,7 @@
 #include "report/markdown_report.h"
 #include "report/report.h"
 #include "report/summary.h"
+#include "text/escape.h"
 
 namespace fs = std::filesystem;
 
@@ -111,9 +112,9 @@ int main(int argc, char** argv) {
                 lineTexts.push_back(afterText.substr(text.offset, text.length));
             }
         }
-        std::vector<BreakpointXMLData> added =
-            MakeChangedLineBreakpoints(relative, kNoneFileName, afterRanges, EscapeElementText(".\\" + relative),
-                                       {"15", "1", "4", "0", "example"});
+        std::vector<BreakpointXMLData> added = MakeChangedLineBreakpoints(
+            relative, kNoneFileName, afterRanges, text::Escape(".\\" + relative, text::EscapeFor::kXmlText),
+            {"15", "1", "4", "0", "example"});
         records.insert(records.end(), added.begin(), added.end());
     }
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "report/escape.h"
+#include "text/escape.h"
 
 namespace report {
 namespace {
@@ -19,7 +19,7 @@ std::string Rate(const LineTotals& totals) {
 }
 
 std::string Attribute(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + EscapeXmlAttribute(value) + "\"";
+    return " " + std::string(name) + "=\"" + text::Escape(value, text::EscapeFor::kXmlAttribute) + "\"";
 }
 
 std::string Folder(const std::string& displayPath) {
@@ -40,7 +40,8 @@ std::string FormatCobertura(const Report& report, std::string_view sourceFolder,
            Attribute("lines-valid", std::to_string(report.totals.lines)) + Attribute("branches-covered", "0") +
            Attribute("branches-valid", "0") + Attribute("complexity", "0") + Attribute("version", "Hitmapper") +
            Attribute("timestamp", std::to_string(timestamp)) + ">\n";
-    out += "\t<sources>\n\t\t<source>" + EscapeXmlAttribute(sourceFolder) + "</source>\n\t</sources>\n";
+    out += "\t<sources>\n\t\t<source>" + text::Escape(sourceFolder, text::EscapeFor::kXmlAttribute) +
+           "</source>\n\t</sources>\n";
     out += "\t<packages>\n";
     for (const auto& [name, classes] : packages) {
         LineTotals totals;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "breakpoints/tracepoint.h"
+#include "text/cp932.h"
 
 namespace report {
 namespace {
@@ -12,10 +13,6 @@ namespace {
 // Keys of the messages that count only in a UTF-8 log: the run's slot + 1 above the number.
 constexpr std::uint64_t kOwnRunKey = 0;
 constexpr std::uint64_t kMoreRunsKey = 0xFFFFFFFFu;  // a run past those named one by one
-
-bool IsCp932Lead(unsigned char c) {
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 bool IsLineEnd(char c) {
     return c == '\n' || c == '\r';
@@ -63,10 +60,7 @@ void HitCounter::BeginLog(std::string name) {
     m_AnyByte = false;
     m_LastByte = 0;
     m_OddByte = -1;
-    m_Utf8Valid = true;
-    m_Utf8Pending = 0;
-    m_Utf8Low = 0x80;
-    m_Utf8High = 0xBF;
+    m_Utf8 = text::Utf8Validator();
     m_Utf8Only.clear();
 }
 
@@ -115,7 +109,7 @@ void HitCounter::Commit(std::size_t got) {
             if (m_Size >= 3) Decide();
             return;
         case Mode::kBytes:
-            Validate(reinterpret_cast<const unsigned char*>(bytes), got);
+            m_Utf8.Feed(std::string_view(bytes, got));
             m_Size += got;
             break;
         case Mode::kUtf8Bom:
@@ -178,56 +172,12 @@ void HitCounter::Decide() {
     }
 }
 
-void HitCounter::Validate(const unsigned char* bytes, std::size_t size) {
-    if (!m_Utf8Valid) return;
-    std::size_t i = 0;
-    while (i < size) {
-        if (m_Utf8Pending == 0) {
-            // Plain ASCII, the most of a log, eight bytes at a time.
-            while (i + 8 <= size) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes + i, 8);
-                if ((word & 0x8080808080808080u) != 0) break;
-                i += 8;
-            }
-            if (i >= size) break;
-            unsigned char c = bytes[i++];
-            if (c < 0x80) continue;
-            m_Utf8Low = 0x80;
-            m_Utf8High = 0xBF;
-            if (c >= 0xC2 && c <= 0xDF) {
-                m_Utf8Pending = 1;
-            } else if (c >= 0xE0 && c <= 0xEF) {
-                m_Utf8Pending = 2;
-                if (c == 0xE0) m_Utf8Low = 0xA0;   // no overlong forms
-                if (c == 0xED) m_Utf8High = 0x9F;  // no surrogates
-            } else if (c >= 0xF0 && c <= 0xF4) {
-                m_Utf8Pending = 3;
-                if (c == 0xF0) m_Utf8Low = 0x90;
-                if (c == 0xF4) m_Utf8High = 0x8F;  // nothing past U+10FFFF
-            } else {
-                m_Utf8Valid = false;
-                return;
-            }
-        } else {
-            unsigned char c = bytes[i++];
-            if (c < m_Utf8Low || c > m_Utf8High) {
-                m_Utf8Valid = false;
-                return;
-            }
-            m_Utf8Low = 0x80;
-            m_Utf8High = 0xBF;
-            --m_Utf8Pending;
-        }
-    }
-}
-
 bool HitCounter::IsCp932Trail(std::size_t pos) const {
     // A byte is a second byte when the run of lead-byte values before it, counted back to a byte
     // that cannot lead, is odd: each lead takes the next byte.
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_Buffer.get());
     std::size_t leads = 0;
-    while (leads < pos && IsCp932Lead(bytes[pos - 1 - leads])) ++leads;
+    while (leads < pos && text::IsLeadByte932(bytes[pos - 1 - leads])) ++leads;
     bool odd = leads % 2 == 1;
     return leads == pos ? m_TrailAtStart != odd : odd;
 }
@@ -324,7 +274,7 @@ void HitCounter::EndLog() {
     Scan(true);
     m_Log.cut = m_AnyByte && !IsLineEnd(m_LastByte);
     if (m_Mode == Mode::kBytes) {
-        bool utf8 = m_Utf8Valid && m_Utf8Pending == 0;
+        bool utf8 = m_Utf8.Valid();
         m_Log.encoding = utf8 ? LogEncoding::kUtf8 : LogEncoding::kCp932;
         if (utf8) {
             for (const auto& [key, count] : m_Utf8Only) {

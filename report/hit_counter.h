@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace report {
 
 enum class LogEncoding {
@@ -86,7 +88,6 @@ class HitCounter {
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
     // Whether the byte at pos is the second byte of a code page 932 character.
     bool IsCp932Trail(std::size_t pos) const;
-    void Validate(const unsigned char* bytes, std::size_t size);
     // Keeps the bytes from keep on, moved to the front, with room for size more.
     void MakeRoom(std::size_t size);
     void Decide();
@@ -112,9 +113,7 @@ class HitCounter {
     int m_OddByte = -1;  // a UTF-16 log's byte waiting for its pair
 
     // UTF-8 validity of a log without mark, byte by byte across pieces.
-    bool m_Utf8Valid = true;
-    int m_Utf8Pending = 0;                              // continuation bytes still expected
-    unsigned char m_Utf8Low = 0x80, m_Utf8High = 0xBF;  // range of the next continuation byte
+    text::Utf8Validator m_Utf8;
     // Messages of a log without mark that count only if it is UTF-8: their 'H' would be the second
     // byte of a code page 932 character. Keyed by run slot and number.
     std::unordered_map<std::uint64_t, std::uint64_t> m_Utf8Only;

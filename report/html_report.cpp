@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "report/escape.h"
 #include "report/markdown_report.h"
 #include "report/ui_texts.h"
+#include "text/escape.h"
 
 namespace report {
 namespace {
@@ -125,7 +125,7 @@ std::string ShareValue(const LineTotals& totals) {
 
 class Page {
   public:
-    Page(const Report& report, const SourceReader& readSource, const comparer::Cp932ToUtf8& fromCp932)
+    Page(const Report& report, const SourceReader& readSource, const text::Cp932ToUtf8& fromCp932)
         : m_Report(report), m_ReadSource(readSource), m_FromCp932(fromCp932) {}
 
     std::string Make() {
@@ -133,15 +133,17 @@ class Page {
         const std::string percent = PercentText(totals);
         m_Out += "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"utf-8\">\n";
         m_Out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-        m_Out += "<title>" + std::string(kPageTitle) + " " + EscapeHtml(m_Report.runId) + "</title>\n";
+        m_Out += "<title>" + std::string(kPageTitle) + " " + text::Escape(m_Report.runId, text::EscapeFor::kHtml) +
+                 "</title>\n";
         m_Out += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
         m_Out += "<header>\n<h1>" + std::string(kPageTitle) + "</h1>\n<div class=\"run\">" + kRunCaption +
-                 " <code id=\"run\">" + EscapeHtml(m_Report.runId) + "</code>";
+                 " <code id=\"run\">" + text::Escape(m_Report.runId, text::EscapeFor::kHtml) + "</code>";
         if (!m_Report.logs.empty()) {
             m_Out += " &middot; " + std::string(kLogsCaption) + ": ";
             for (std::size_t i = 0; i < m_Report.logs.size(); ++i) {
                 if (i > 0) m_Out += ", ";
-                m_Out += EscapeHtml(m_Report.logs[i].name) + " (" + LogEncodingName(m_Report.logs[i].encoding) + ")";
+                m_Out += text::Escape(m_Report.logs[i].name, text::EscapeFor::kHtml) + " (" +
+                         LogEncodingName(m_Report.logs[i].encoding) + ")";
             }
         }
         if (m_Report.program) Program(*m_Report.program);
@@ -179,7 +181,8 @@ class Page {
 
     // The program the collector ran, how it ended and its times.
     void Program(const ProgramRun& program) {
-        m_Out += " &middot; " + std::string(kProgramCaption) + " <code id=\"program\">" + EscapeHtml(program.command) +
+        m_Out += " &middot; " + std::string(kProgramCaption) + " <code id=\"program\">" +
+                 text::Escape(program.command, text::EscapeFor::kHtml) +
                  "</code> <span id=\"program-end\" data-end=\"" + ProgramEndName(program.end) + "\">(";
         switch (program.end) {
             case ProgramRun::End::kExited:
@@ -205,7 +208,7 @@ class Page {
         std::string items;
         for (const NoCodeFile& file : m_Report.noCode) {
             items += "<li data-reason=\"" + std::string(NoCodeReasonName(file.reason)) + "\"><code>" +
-                     EscapeHtml(file.displayPath) + "</code> (" +
+                     text::Escape(file.displayPath, text::EscapeFor::kHtml) + "</code> (" +
                      (file.reason == NoCodeReason::kNoCodeAtLine ? kNoCodeAtLine : kFileNotLoaded) +
                      "): " + LineRanges(file.lines) + "</li>\n";
         }
@@ -216,7 +219,8 @@ class Page {
             if (names->empty()) continue;
             items += "<li class=\"modules\">" + std::string(caption);
             for (std::size_t i = 0; i < names->size(); ++i) {
-                items += (i > 0 ? ", <code>" : "<code>") + EscapeHtml((*names)[i]) + "</code>";
+                items +=
+                    (i > 0 ? ", <code>" : "<code>") + text::Escape((*names)[i], text::EscapeFor::kHtml) + "</code>";
             }
             items += "</li>\n";
         }
@@ -231,7 +235,7 @@ class Page {
             notes += "<p class=\"foreign\">" + std::string(kForeignRuns);
             for (std::size_t i = 0; i < m_Report.foreignRuns.size(); ++i) {
                 if (i > 0) notes += ", ";
-                notes += "<code>" + EscapeHtml(m_Report.foreignRuns[i].runId) + "</code> (" +
+                notes += "<code>" + text::Escape(m_Report.foreignRuns[i].runId, text::EscapeFor::kHtml) + "</code> (" +
                          Number(m_Report.foreignRuns[i].messages) + " " + kMessagesUnit + ")";
             }
             if (m_Report.moreForeignMessages > 0) {
@@ -242,8 +246,9 @@ class Page {
         }
         for (const LogResult& log : m_Report.logs) {
             if (!log.cut) continue;
-            notes += "<p class=\"cut\">" + std::string(kCutLog) + EscapeHtml(log.name);
-            if (!log.cutMessage.empty()) notes += " &mdash; " + std::string(kCutMessage) + EscapeHtml(log.cutMessage);
+            notes += "<p class=\"cut\">" + std::string(kCutLog) + text::Escape(log.name, text::EscapeFor::kHtml);
+            if (!log.cutMessage.empty())
+                notes += " &mdash; " + std::string(kCutMessage) + text::Escape(log.cutMessage, text::EscapeFor::kHtml);
             notes += "</p>\n";
         }
         if (m_Report.unknownMessages > 0) {
@@ -255,7 +260,8 @@ class Page {
         if (!m_Report.otherRuns.empty()) {
             notes += "<p class=\"other-runs\">" + std::string(kOtherRuns);
             for (std::size_t i = 0; i < m_Report.otherRuns.size(); ++i) {
-                notes += (i > 0 ? ", <code>" : "<code>") + EscapeHtml(m_Report.otherRuns[i].runId) + "</code> (" +
+                notes += (i > 0 ? ", <code>" : "<code>") +
+                         text::Escape(m_Report.otherRuns[i].runId, text::EscapeFor::kHtml) + "</code> (" +
                          Number(m_Report.otherRuns[i].tracepoints) + " " + kTracepointsUnit + ")";
             }
             notes += "</p>\n";
@@ -265,22 +271,25 @@ class Page {
             std::string files;
             for (const LeftOutFile& file : m_Report.leftOut) {
                 if (file.reason != reason) continue;
-                files += (files.empty() ? "<code>" : ", <code>") + EscapeHtml(file.displayPath) + "</code> (" +
-                         Number(file.lines) + " " + kLinesUnit + ")";
+                files += (files.empty() ? "<code>" : ", <code>") +
+                         text::Escape(file.displayPath, text::EscapeFor::kHtml) + "</code> (" + Number(file.lines) +
+                         " " + kLinesUnit + ")";
             }
             if (!files.empty()) notes += "<p class=\"left-out\">" + std::string(caption) + files + "</p>\n";
         }
         if (!m_Report.notRead.empty()) {
             notes += "<p class=\"not-read\">" + std::string(kNotReadFiles);
             for (std::size_t i = 0; i < m_Report.notRead.size(); ++i) {
-                notes += (i > 0 ? ", <code>" : "<code>") + EscapeHtml(m_Report.notRead[i]) + "</code>";
+                notes += (i > 0 ? ", <code>" : "<code>") + text::Escape(m_Report.notRead[i], text::EscapeFor::kHtml) +
+                         "</code>";
             }
             notes += "</p>\n";
         }
         if (!m_Report.otherCandidates.empty()) {
             notes += "<p class=\"candidates\">" + std::string(kOtherCandidates);
             for (std::size_t i = 0; i < m_Report.otherCandidates.size(); ++i) {
-                notes += (i > 0 ? ", <code>" : "<code>") + EscapeHtml(m_Report.otherCandidates[i]) + "</code>";
+                notes += (i > 0 ? ", <code>" : "<code>") +
+                         text::Escape(m_Report.otherCandidates[i], text::EscapeFor::kHtml) + "</code>";
             }
             notes += "</p>\n";
         }
@@ -296,7 +305,7 @@ class Page {
                  "</th></tr></thead>\n<tbody>\n";
         for (std::size_t i = 0; i < m_Report.files.size(); ++i) {
             const FileReport& file = m_Report.files[i];
-            const std::string path = EscapeHtml(file.displayPath);
+            const std::string path = text::Escape(file.displayPath, text::EscapeFor::kHtml);
             const std::string percent = PercentText(file.totals);
             m_Out += "<tr><td data-v=\"" + path + "\"><a href=\"#file-" + Number(i + 1) + "\">" + path + "</a></td>";
             m_Out +=
@@ -315,8 +324,8 @@ class Page {
     void FileSection(std::size_t index) {
         const FileReport& file = m_Report.files[index];
         m_Out += "<section class=\"file\" id=\"file-" + Number(index + 1) + "\">\n<h3><span class=\"path\">" +
-                 EscapeHtml(file.displayPath) + "</span><span class=\"count\">" + kLinesHit + " " +
-                 Number(file.totals.hit) + " / " + Number(file.totals.lines) + " (" + PercentText(file.totals) +
+                 text::Escape(file.displayPath, text::EscapeFor::kHtml) + "</span><span class=\"count\">" + kLinesHit +
+                 " " + Number(file.totals.hit) + " / " + Number(file.totals.lines) + " (" + PercentText(file.totals) +
                  "%)</span></h3>\n";
         std::optional<std::string> bytes = m_ReadSource ? m_ReadSource(file.path) : std::nullopt;
         if (!bytes) {
@@ -373,12 +382,14 @@ class Page {
         if (entry != nullptr) m_Out += " data-count=\"" + Number(entry->count) + "\"";
         m_Out += "><td class=\"ln\"";
         // The tracepoint, when the pointer rests on the line number.
-        if (entry != nullptr) m_Out += " title=\"#" + Number(entry->tracepoint) + " " + EscapeHtml(entry->label) + "\"";
+        if (entry != nullptr)
+            m_Out += " title=\"#" + Number(entry->tracepoint) + " " +
+                     text::Escape(entry->label, text::EscapeFor::kHtml) + "\"";
         m_Out += ">" + std::to_string(line) + "</td><td class=\"cnt\">";
         if (entry != nullptr) m_Out += Number(entry->count);
         m_Out += "</td>";
         if (text != nullptr) {
-            m_Out += "<td class=\"src\">" + EscapeHtml(*text) + "</td>";
+            m_Out += "<td class=\"src\">" + text::Escape(*text, text::EscapeFor::kHtml) + "</td>";
         } else if (sayAbsent) {
             m_Out += "<td class=\"src absent\">" + std::string(kNoSourceLine) + "</td>";
         } else {
@@ -389,13 +400,13 @@ class Page {
 
     const Report& m_Report;
     const SourceReader& m_ReadSource;
-    const comparer::Cp932ToUtf8& m_FromCp932;
+    const text::Cp932ToUtf8& m_FromCp932;
     std::string m_Out;
 };
 
 }  // namespace
 
-std::string FormatHtml(const Report& report, const SourceReader& readSource, const comparer::Cp932ToUtf8& fromCp932) {
+std::string FormatHtml(const Report& report, const SourceReader& readSource, const text::Cp932ToUtf8& fromCp932) {
     return Page(report, readSource, fromCp932).Make();
 }
 

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "comparer/engine/text_encoding.h"
 #include "report/report.h"
 #include "report/source_text.h"
+#include "text/cp932.h"
 
 namespace report {
 
 // readSource is asked once per file; a file it cannot give has its lines listed without source.
-std::string FormatHtml(const Report& report, const SourceReader& readSource, const comparer::Cp932ToUtf8& fromCp932);
+std::string FormatHtml(const Report& report, const SourceReader& readSource, const text::Cp932ToUtf8& fromCp932);
 
 }  // namespace report
 

@@ -1,12 +1,12 @@
 #include "report/json_report.h"
 
-#include "report/escape.h"
+#include "text/escape.h"
 
 namespace report {
 namespace {
 
 std::string Quoted(std::string_view text) {
-    return "\"" + EscapeJson(text) + "\"";
+    return "\"" + text::Escape(text, text::EscapeFor::kJson) + "\"";
 }
 
 std::string Totals(const LineTotals& totals) {

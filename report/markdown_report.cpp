@@ -1,6 +1,6 @@
 #include "report/markdown_report.h"
 
-#include "report/escape.h"
+#include "text/escape.h"
 
 namespace report {
 
@@ -25,11 +25,11 @@ std::string FormatMarkdown(const Report& report) {
     std::string out = "### Changed lines reached: " + PercentText(totals) + "%\n\n";
     out += "**" + std::to_string(totals.hit) + "** of **" + std::to_string(totals.lines) +
            "** changed lines reached, **" + std::to_string(totals.NotHit()) + "** not reached (run `" +
-           EscapeMarkdown(report.runId) + "`).";
+           text::Escape(report.runId, text::EscapeFor::kMarkdown) + "`).";
     if (report.onePerBlock) out += " One tracepoint per changed block stands for all of the block's lines.";
     if (report.program) {
-        out += " The program " + EscapeMarkdown(report.program->command) + " " +
-               EscapeMarkdown(ProgramEndText(*report.program)) + ".";
+        out += " The program " + text::Escape(report.program->command, text::EscapeFor::kMarkdown) + " " +
+               text::Escape(ProgramEndText(*report.program), text::EscapeFor::kMarkdown) + ".";
     }
     out += "\n\n";
     out += "| File | Lines | Reached | Not reached | % | Lines not reached |\n";
@@ -39,9 +39,10 @@ std::string FormatMarkdown(const Report& report) {
         for (const ReportLine& line : file.lines) {
             if (line.count == 0) missed.push_back(line.line);
         }
-        out += "| " + EscapeMarkdown(file.displayPath) + " | " + std::to_string(file.totals.lines) + " | " +
-               std::to_string(file.totals.hit) + " | " + std::to_string(file.totals.NotHit()) + " | " +
-               PercentText(file.totals) + "% | " + LineRanges(missed) + " |\n";
+        out += "| " + text::Escape(file.displayPath, text::EscapeFor::kMarkdown) + " | " +
+               std::to_string(file.totals.lines) + " | " + std::to_string(file.totals.hit) + " | " +
+               std::to_string(file.totals.NotHit()) + " | " + PercentText(file.totals) + "% | " + LineRanges(missed) +
+               " |\n";
     }
     const std::pair<NoCodeReason, const char*> noCode[] = {
         {NoCodeReason::kNoCodeAtLine, "Changed lines without code in the program, not measured:"},
@@ -50,20 +51,23 @@ std::string FormatMarkdown(const Report& report) {
         std::string files;
         for (const NoCodeFile& file : report.noCode) {
             if (file.reason != reason) continue;
-            files += (files.empty() ? " " : "; ") + EscapeMarkdown(file.displayPath) + " " + LineRanges(file.lines);
+            files += (files.empty() ? " " : "; ") + text::Escape(file.displayPath, text::EscapeFor::kMarkdown) + " " +
+                     LineRanges(file.lines);
         }
         if (!files.empty()) out += "\n" + std::string(caption) + files + ".\n";
     }
     if (!report.foreignRuns.empty() || report.moreForeignMessages > 0) {
         out += "\nLines of other runs in the logs, not counted:";
         for (const ForeignRun& run : report.foreignRuns) {
-            out += " `" + EscapeMarkdown(run.runId) + "` (" + std::to_string(run.messages) + ")";
+            out +=
+                " `" + text::Escape(run.runId, text::EscapeFor::kMarkdown) + "` (" + std::to_string(run.messages) + ")";
         }
         if (report.moreForeignMessages > 0) out += " and more (" + std::to_string(report.moreForeignMessages) + ")";
         out += ".\n";
     }
     for (const LogResult& log : report.logs) {
-        if (log.cut) out += "\nThe last line of " + EscapeMarkdown(log.name) + " is cut off.\n";
+        if (log.cut)
+            out += "\nThe last line of " + text::Escape(log.name, text::EscapeFor::kMarkdown) + " is cut off.\n";
     }
     return out;
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "report/escape.h"
 #include "testing/report_fixture.h"
+#include "text/escape.h"
 
 namespace report {
 namespace {
@@ -76,7 +76,7 @@ TEST(EscapeMarkdown, SquareBracketsMakeNoLink) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(EscapeMarkdown(row.text), row.escaped);
+        EXPECT_EQ(text::Escape(row.text, text::EscapeFor::kMarkdown), row.escaped);
     }
     Manifest manifest;
     manifest.runId = "1f3a9c02";

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "comparer/engine/text_encoding.h"
+#include "text/cp932.h"
 
 namespace report {
 
@@ -20,7 +20,7 @@ using SourceReader = std::function<std::optional<std::string>(const std::string&
 // The lines of a source as UTF-8 without their line ends, the first line first: code page 932,
 // UTF-8 with or without a byte-order mark and UTF-16 with one, split where the comparer splits
 // (LF, CR LF, a lone CR), so line numbers are the breakpoints' own.
-std::vector<std::string> SourceLines(std::string_view bytes, const comparer::Cp932ToUtf8& fromCp932);
+std::vector<std::string> SourceLines(std::string_view bytes, const text::Cp932ToUtf8& fromCp932);
 
 }  // namespace report
 

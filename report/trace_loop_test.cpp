@@ -41,7 +41,7 @@ std::string Utf16Le(const std::string& ascii) {
 TEST(TraceLoop, EveryChangedLineComesBackWithTheHitsTheDebuggerPrinted) {
     const std::string run = NewRunId();
     const NewBreakpointTexts texts = {"15", "1", "4", "0", "new"};
-    const TextToUtf8 toUtf8 = Identity;
+    const text::Cp932ToUtf8 toUtf8 = Identity;
     const std::string none = "NoneFile.dat";
     // a.cpp: lines 5-7 replace line 4, line 30 is added; the user's tracepoint on line 2 and an
     // earlier run's on line 20 move with the edits. b.cpp is new.

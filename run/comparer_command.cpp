@@ -1,13 +1,14 @@
 #include "run/comparer_command.h"
 
 #include "analysis/source_tree_pairing.h"
+#include "text/cp932.h"
 
 std::string QuoteArgument(const std::string& argument) {
     std::string quoted = "\"";
     std::size_t backslashes = 0;
     for (std::size_t i = 0; i < argument.size(); ++i) {
         char c = argument[i];
-        if (IsLeadByte932(static_cast<unsigned char>(c)) && i + 1 < argument.size()) {
+        if (text::IsLeadByte932(static_cast<unsigned char>(c)) && i + 1 < argument.size()) {
             // A two-byte character; its second byte may be 0x5C without being a backslash.
             quoted.append(backslashes, '\\');
             backslashes = 0;

@@ -45,7 +45,7 @@ struct RunPlan {
     std::string noneFilePath;  // stands in for the side of a pair where the file does not exist
     std::vector<BreakpointXMLData> inputBreakpoints;
     NewBreakpointTexts texts;
-    TextToUtf8 toUtf8;
+    text::Cp932ToUtf8 toUtf8;
     unsigned jobs = 1;  // threads comparing at once; 0 means one
     BreakpointSwitches switches;
     // Wildcard patterns on the pairs' paths: the pairs to compare (empty: every pair) and those to
@@ -63,7 +63,7 @@ struct RunPlan {
     bool measuredFilesOnly = false;
     // With ignoreCodePage, code lines are found in the text as the comparison saw it: in UTF-8.
     bool ignoreCodePage = false;
-    comparer::Cp932ToUtf8 cp932ToUtf8;
+    text::Cp932ToUtf8 cp932ToUtf8;
 };
 
 // Which pairs of the plan are compared (the others are left out by its patterns), and how many.

@@ -97,7 +97,7 @@ struct Fixture {
     std::string none = "C:\\bin\\NoneFile.dat";
     std::vector<BreakpointXMLData> inputs;
     NewBreakpointTexts texts{"15", "1", "4", "0", "L"};
-    TextToUtf8 toUtf8 = [](const std::string& text) { return text; };
+    text::Cp932ToUtf8 toUtf8 = [](const std::string& text) { return text; };
     TableComparer comparer;
 
     explicit Fixture(int count) {

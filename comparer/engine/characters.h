@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "comparer/engine/lines.h"
+#include "text/cp932.h"
 
 namespace comparer {
 
@@ -14,18 +15,10 @@ inline bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-inline bool IsLeadByte932(unsigned char byte) {
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-inline bool IsTrailByte932(unsigned char byte) {
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
 // Bytes of the character starting at i: two for a code page 932 lead byte with a second byte after it.
 inline std::size_t CharacterLength(std::string_view text, std::size_t i, Encoding encoding) {
-    if (encoding == Encoding::kCp932 && IsLeadByte932(static_cast<unsigned char>(text[i])) && i + 1 < text.size() &&
-        IsTrailByte932(static_cast<unsigned char>(text[i + 1]))) {
+    if (encoding == Encoding::kCp932 && text::IsLeadByte932(static_cast<unsigned char>(text[i])) &&
+        i + 1 < text.size() && text::IsTrailByte932(static_cast<unsigned char>(text[i + 1]))) {
         return 2;
     }
     return 1;

@@ -117,8 +117,8 @@ class BlockWriter {
 }  // namespace
 
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
-                                CommentSyntax beforeSyntax, CommentSyntax afterSyntax, const Cp932ToUtf8& fromCp932,
-                                const std::atomic<bool>* stop) {
+                                CommentSyntax beforeSyntax, CommentSyntax afterSyntax,
+                                const text::Cp932ToUtf8& fromCp932, const std::atomic<bool>* stop) {
     if (options.ignoreCodePage && fromCp932) {
         std::string before8 = ToComparableUtf8(before, fromCp932);
         std::string after8 = ToComparableUtf8(after, fromCp932);

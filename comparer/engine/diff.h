@@ -20,7 +20,7 @@ namespace comparer {
 std::vector<Block> CompareTexts(std::string_view before, std::string_view after, const DiffOptions& options,
                                 CommentSyntax beforeSyntax = CommentSyntax::kNone,
                                 CommentSyntax afterSyntax = CommentSyntax::kNone,
-                                const Cp932ToUtf8& fromCp932 = nullptr, const std::atomic<bool>* stop = nullptr);
+                                const text::Cp932ToUtf8& fromCp932 = nullptr, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace comparer
 

@@ -2,6 +2,7 @@
 
 #include "comparer/engine/characters.h"
 #include "comparer/engine/comment_scanner.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,39 +94,7 @@ std::vector<Line> SplitLines(std::string_view text) {
 }
 
 Encoding DetectEncoding(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        std::uint32_t minimum = 0;
-        std::uint32_t value = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1, minimum = 0x80, value = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2, minimum = 0x800, value = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3, minimum = 0x10000, value = c & 0x07;
-        } else {
-            return Encoding::kCp932;
-        }
-        if (i + extra >= text.size()) {
-            return Encoding::kCp932;  // a sequence cut off by the end of the file
-        }
-        for (std::size_t k = 1; k <= extra; ++k) {
-            unsigned char t = static_cast<unsigned char>(text[i + k]);
-            if ((t & 0xC0) != 0x80) return Encoding::kCp932;
-            value = (value << 6) | (t & 0x3F);
-        }
-        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-            return Encoding::kCp932;
-        }
-        i += extra + 1;
-    }
-    return Encoding::kUtf8;
+    return text::IsValidUtf8(text) ? Encoding::kUtf8 : Encoding::kCp932;
 }
 
 CommentSyntax CommentSyntaxForPath(std::string_view path) {

@@ -3,27 +3,10 @@
 #include <cstdint>
 
 #include "comparer/engine/lines.h"
+#include "text/utf8.h"
 
 namespace comparer {
 namespace {
-
-void AppendUtf8(std::uint32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // UTF-16 after its mark; a lone surrogate becomes U+FFFD, a last odd byte is dropped.
 std::string FromUtf16(std::string_view bytes, bool bigEndian) {
@@ -38,12 +21,12 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
         if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
             std::uint32_t low = unit(i + 2);
             if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
+                text::AppendUtf8(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00), out);
                 i += 2;
                 continue;
             }
         }
-        AppendUtf8(c >= 0xD800 && c < 0xE000 ? 0xFFFD : c, out);
+        text::AppendUtf8(c >= 0xD800 && c < 0xE000 ? 0xFFFD : c, out);
     }
     return out;
 }
@@ -54,12 +37,12 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
 
 }  // namespace
 
-std::string ToComparableUtf8(std::string_view text, const Cp932ToUtf8& fromCp932) {
+std::string ToComparableUtf8(std::string_view text, const text::Cp932ToUtf8& fromCp932) {
     if (StartsWith(text, "\xEF\xBB\xBF")) return std::string(text.substr(3));
     if (StartsWith(text, "\xFF\xFE")) return FromUtf16(text.substr(2), false);
     if (StartsWith(text, "\xFE\xFF")) return FromUtf16(text.substr(2), true);
     if (DetectEncoding(text) == Encoding::kUtf8) return std::string(text);
-    return fromCp932(text);
+    return fromCp932(std::string(text));
 }
 
 }  // namespace comparer
