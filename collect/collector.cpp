@@ -148,7 +148,6 @@ class Collection {
     std::vector<ModuleNote> m_Notes;
     std::uint32_t m_RootId = 0;
     bool m_RootSeen = false;
-    bool m_RootExited = false;
     double m_SymbolSeconds = 0;
 };
 
@@ -283,7 +282,6 @@ void Collection::OnEvent(const platform::DebugEvent& event, CollectResult& resul
         case Kind::kExitProcess: {
             auto process = m_Processes.find(event.processId);
             if (event.processId == m_RootId) {
-                m_RootExited = true;
                 result.exitCode = event.exitCode;
                 // An exception it passed on and nobody handled ends a process with its code.
                 if (result.end == ProgramEnd::kExited && process != m_Processes.end() &&
