@@ -36,7 +36,7 @@ for i in range(995):
 lines.append("    for (int pass = 0; pass < 1500; ++pass) {\n")
 for i in range(995, 1000):
     lines.append("        Line%d();\n" % i)
-lines.append("    }\n    Work(1400000000ull);\n    return 0;\n}\n")
+lines.append("    }\n    Work(2200000000ull);\n    return 0;\n}\n")
 open(work + "/bench_program.cpp", "w").write("".join(lines))
 with open(work + "/lines.txt", "w") as out:
     for number in measured:
