@@ -655,13 +655,14 @@ TEST_F(RunTest, TheReportRowRunsATestProgramAndOpensThePageOfWhatItReached) {
         const char* name;
         const char* form;
         const char* arguments;
-        const char* end;  // the page's words (UTF-8) for how the program ended
+        const char* end;     // the page's words (UTF-8) for how the program ended
+        const char* onPage;  // the arguments as the page names them after the program
     } rows[] = {
-        {"DWARF, no arguments", "dwarf", "", u8"(終了コード 0)"},
-        {"PDB, the exit code as an argument", "pdb", "3", u8"(終了コード 3)"},
-        // Quoted, the blank stays inside the one argument; split there (or the quote kept), the
-        // program's first argument would not start with the number.
-        {"an argument with a blank", "dwarf", "\"7 x\"", u8"(終了コード 7)"},
+        {"DWARF, no arguments", "dwarf", "", u8"(終了コード 0)", ""},
+        {"PDB, the exit code as an argument", "pdb", "3", u8"(終了コード 3)", " 3"},
+        // Quoted, the blank stays inside the one argument (quoted again on the page); with the
+        // quote kept, the program's first argument would not start with the number.
+        {"an argument with a blank", "dwarf", "\"7 x\"", u8"(終了コード 7)", " &quot;7 x&quot;"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -689,6 +690,8 @@ TEST_F(RunTest, TheReportRowRunsATestProgramAndOpensThePageOfWhatItReached) {
         EXPECT_EQ(PageLines(page), (std::map<std::string, std::string>{{"src/loop.cpp", "8:1 12:0 18:1 23:1 26:1"},
                                                                        {"src/util.cpp", "4:1 8:0"}}));
         EXPECT_NE(page.find(row.end), std::string::npos);
+        EXPECT_NE(page.find("<code id=\"program\">" + LoopProgram(row.form) + row.onPage + "</code>"),
+                  std::string::npos);
         // The program's own output, in the file the page names.
         EXPECT_EQ(ReadAll("report.html.output.txt"), "42\r\n");
         EXPECT_NE(page.find("<code id=\"program-output\">" + PathOf("report.html.output.txt") + "</code>"),
