@@ -699,6 +699,24 @@ TEST_F(RunTest, TheReportRowRunsATestProgramAndOpensThePageOfWhatItReached) {
         EXPECT_EQ(Dialog().ItemText(IDC_MAIN_MAKE_REPORT), "作成して開く");
         EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
     }
+
+    // A program that cannot be started is named, and no page is written or opened.
+    DeleteFileA(PathOf("report.html").c_str());
+    std::vector<std::string> opened;
+    platform::AnswerOpenDocument([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    Dialog().SetItemText(IDC_MAIN_REPORT_PROGRAM, PathOf("none.exe"));
+    SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 30000));
+    EXPECT_EQ(Messages().back().rfind("テストプログラムを開始できませんでした：" + PathOf("none.exe"), 0), 0u)
+        << Messages().back();
+    EXPECT_TRUE(PumpUntil([&] { return Dialog().ItemText(IDC_MAIN_MAKE_REPORT) == "作成して開く"; }));
+    platform::AnswerOpenDocument(nullptr);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(testing_support::FileExists(PathOf("report.html")));
 }
 
 // While the program runs the dialog answers, its button reads 中断, and a press ends the program:
