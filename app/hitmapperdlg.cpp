@@ -24,6 +24,9 @@ static_assert(IDC_MAIN_BREAKPOINT_VERSION == 1019 && IDC_MAIN_TEXT_POSITION_VERS
                   IDC_MAIN_ADDRESS_LOCATION_VERSION == 1024 && IDC_MAIN_OUTPUT_BROWSE == 1025 &&
                   IDC_MAIN_SLN_BROWSE == 1026,
               "text control numbers are fixed");
+static_assert(IDC_MAIN_REPORT_PROGRAM == 1041 && IDC_MAIN_REPORT_PROGRAM_BROWSE == 1042 &&
+                  IDC_MAIN_REPORT_ARGUMENTS == 1043,
+              "report program control numbers are fixed");
 static_assert(IDC_STATUS_TEXT == -1 && IDC_STATUS_ABORT == 1011, "status control numbers are fixed");
 static_assert(IDC_MAIN_WHITESPACE == kWhitespaceListId, "the comparer asks this list for its items");
 
@@ -171,6 +174,9 @@ void CHitmapperDlg::EnableInputs(bool enable) {
                                   IDC_MAIN_FOLLOW,
                                   IDC_MAIN_REPORT_LOGS,
                                   IDC_MAIN_REPORT_LOGS_BROWSE,
+                                  IDC_MAIN_REPORT_PROGRAM,
+                                  IDC_MAIN_REPORT_PROGRAM_BROWSE,
+                                  IDC_MAIN_REPORT_ARGUMENTS,
                                   IDC_MAIN_REPORT_FILE,
                                   IDC_MAIN_REPORT_FILE_BROWSE,
                                   IDC_MAIN_MAKE_REPORT,

@@ -79,6 +79,8 @@ class CHitmapperDlg : public platform::Dialog {
     };
     std::unique_ptr<ReportJob, ReportJobEnd> m_Report;
     std::uint32_t m_ReportNumber = 0;
+    // The report button's own text, while it reads 中断 for a test program under way.
+    std::string m_MakeReportText;
 
   protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -110,15 +110,20 @@ const ControlRow kControls[] = {
     {1032, "Edit", "", 117, 350, 219, 14, true},
     {1034, "Button", "トレースポイントで書き込む", 25, 373, 110, 10, true},
     {1035, "Button", "入力のブレークポイントをコードに追従させる", 140, 373, 196, 10, true},
-    {-1, "Button", "到達レポート", 18, 388, 328, 51, true},
+    {-1, "Button", "到達レポート", 18, 388, 328, 87, true},
     {-1, "Static", "保存したデバッグ出力", 25, 402, 80, 8, true},
     {1036, "Edit", "", 117, 399, 186, 14, true},
     {1037, "Button", "参照", 304, 399, 31, 14, true},
-    {-1, "Static", "レポートファイル", 25, 420, 80, 8, true},
-    {1038, "Edit", "", 117, 417, 130, 14, true},
-    {1039, "Button", "参照", 249, 417, 31, 14, true},
-    {1040, "Button", "作成して開く", 283, 417, 52, 14, true},
-    {1033, "Static", "", 18, 444, 328, 8, true},
+    {-1, "Static", "またはテストプログラム", 25, 420, 88, 8, true},
+    {1041, "Edit", "", 117, 417, 186, 14, true},
+    {1042, "Button", "参照", 304, 417, 31, 14, true},
+    {-1, "Static", "その引数", 25, 438, 80, 8, true},
+    {1043, "Edit", "", 117, 435, 218, 14, true},
+    {-1, "Static", "レポートファイル", 25, 456, 80, 8, true},
+    {1038, "Edit", "", 117, 453, 130, 14, true},
+    {1039, "Button", "参照", 249, 453, 31, 14, true},
+    {1040, "Button", "作成して開く", 283, 453, 52, 14, true},
+    {1033, "Static", "", 18, 480, 328, 8, true},
 };
 
 }  // namespace
@@ -413,6 +418,7 @@ TEST_F(MainDialogTest, EachBrowseButtonOpensItsPickerWhereItsFieldPoints) {
         {1013, 1012, platform::PickerKind::kFolder, "", "", "", folder + "x"},
         {1015, 1014, platform::PickerKind::kOpenFile, folder + "in.xml", folder, "in.xml", folder + "in.xml"},
         {1025, 1023, platform::PickerKind::kSaveFile, folder + "out.xml", folder, "out.xml", folder + "新.xml"},
+        {1042, 1041, platform::PickerKind::kOpenFile, folder + "tests.exe", folder, "tests.exe", folder + "表.exe"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.button);

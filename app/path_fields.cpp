@@ -7,6 +7,7 @@
 
 #include "analysis/source_tree_pairing.h"
 #include "app/resource.h"
+#include "app/ui_texts.h"
 #include "platform/file_system.h"
 #include "platform/pickers.h"
 
@@ -39,6 +40,11 @@ constexpr PathField kPathFields[] = {
      IDC_MAIN_REPORT_LOGS,
      platform::PickerKind::kOpenFiles,
      {kLogFilter, sizeof kLogFilter},
+     ""},
+    {IDC_MAIN_REPORT_PROGRAM_BROWSE,
+     IDC_MAIN_REPORT_PROGRAM,
+     platform::PickerKind::kOpenFile,
+     {kProgramFilter, sizeof kProgramFilter},
      ""},
     {IDC_MAIN_REPORT_FILE_BROWSE,
      IDC_MAIN_REPORT_FILE,

@@ -2,6 +2,8 @@
 // the failure paths) answers, until the breakpoint file is written.
 #include "app/run_test_fixture.h"
 
+#include <atomic>
+#include <map>
 #include <thread>
 
 #include "analysis/source_tree_listing.h"
@@ -600,6 +602,180 @@ TEST_F(RunTest, TheReportButtonMakesThePageOfTheLastRunAndOpensIt) {
     EXPECT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Dialog().ItemText(IDC_MAIN_RESULT),
               "到達 1／2 行（50.0%）のレポートを書き込みました：" + PathOf("report.html"));
+}
+
+namespace {
+
+// The whole loop's program (cli/CMakeLists.txt builds testing/data/collect_loop's after tree), in
+// one form of debug information, as a path the program under Wine opens.
+std::string LoopProgram(const std::string& form) {
+    std::string path = std::string(HITMAPPER_COLLECT_LOOP) + form + "/loop.exe";
+    if (!path.empty() && path[0] == '/') {
+        for (char& c : path) c = c == '/' ? '\\' : c;
+        path = "Z:" + path;
+    }
+    return path;
+}
+
+// Each measured line of the page's file sections as "line:count", the sections by their path.
+std::map<std::string, std::string> PageLines(const std::string& page) {
+    std::map<std::string, std::string> files;
+    const std::string section = "<section class=\"file\"";
+    for (std::size_t at = page.find(section); at != std::string::npos; at = page.find(section, at + 1)) {
+        const std::size_t name = page.find("<span class=\"path\">", at) + 19;
+        const std::string path = page.substr(name, page.find("</span>", name) - name);
+        const std::size_t end = page.find("</section>", at);
+        std::string lines;
+        for (std::size_t row = page.find(" data-count=\"", at); row < end; row = page.find(" data-count=\"", row + 1)) {
+            const std::size_t line = page.rfind(" data-line=\"", row) + 12;
+            const std::size_t count = row + 13;
+            lines += (lines.empty() ? "" : " ") + page.substr(line, page.find('"', line) - line) + ":" +
+                     page.substr(count, page.find('"', count) - count);
+        }
+        files[path] = lines;
+    }
+    return files;
+}
+
+}  // namespace
+
+// The report row's third source: a test program run under the collector instead of saved panes. A
+// trace run over testing/data/collect_loop's trees, then its program named in the row. What the
+// program does with the changed lines (cli/collect_command_test.cpp tells it line by line): run
+// without arguments it reaches src/loop.cpp 8, 18, 23 and 26, never 12, and src/util.cpp 4, never
+// 8; it prints 42 and exits with its first argument's number. Line 22 is a comment and
+// src/unused.cpp is not built: no code stands for them, so 5 of 7 lines are reached.
+TEST_F(RunTest, TheReportRowRunsATestProgramAndOpensThePageOfWhatItReached) {
+    Dialog().SetChecked(IDC_MAIN_TRACE, true);
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    const std::string after = testing_support::TestDataPath("collect_loop/after");
+    Fill(testing_support::TestDataPath("collect_loop/before"), after, after, "", PathOf("trace.xml"));
+    ASSERT_TRUE(Generate());
+    struct Row {
+        const char* name;
+        const char* form;
+        const char* arguments;
+        const char* end;     // the page's words (UTF-8) for how the program ended
+        const char* onPage;  // the arguments as the page names them after the program
+    } rows[] = {
+        {"DWARF, no arguments", "dwarf", "", u8"(終了コード 0)", ""},
+        {"PDB, the exit code as an argument", "pdb", "3", u8"(終了コード 3)", " 3"},
+        // Quoted, the blank stays inside the one argument (quoted again on the page); with the
+        // quote kept, the program's first argument would not start with the number.
+        {"an argument with a blank", "dwarf", "\"7 x\"", u8"(終了コード 7)", " &quot;7 x&quot;"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeleteFileA(PathOf("report.html").c_str());
+        DeleteFileA(PathOf("report.html.output.txt").c_str());
+        std::vector<std::string> opened;
+        platform::AnswerOpenDocument([&](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        });
+        // No saved panes: the program is the source.
+        Dialog().SetItemText(IDC_MAIN_REPORT_LOGS, "");
+        Dialog().SetItemText(IDC_MAIN_REPORT_PROGRAM, LoopProgram(row.form));
+        Dialog().SetItemText(IDC_MAIN_REPORT_ARGUMENTS, row.arguments);
+        Dialog().SetItemText(IDC_MAIN_REPORT_FILE, PathOf("report.html"));
+        SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+        ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }, 60000));
+        platform::AnswerOpenDocument(nullptr);
+        EXPECT_EQ(opened, std::vector<std::string>{PathOf("report.html")});
+        EXPECT_TRUE(Messages().empty()) << Messages().back();
+        EXPECT_EQ(Dialog().ItemText(IDC_MAIN_RESULT),
+                  "到達 5／7 行（71.4%）のレポートを書き込みました：" + PathOf("report.html"));
+        const std::string page = ReadAll("report.html");
+        EXPECT_EQ(PageLines(page), (std::map<std::string, std::string>{{"src/loop.cpp", "8:1 12:0 18:1 23:1 26:1"},
+                                                                       {"src/util.cpp", "4:1 8:0"}}));
+        EXPECT_NE(page.find(row.end), std::string::npos);
+        EXPECT_NE(page.find("<code id=\"program\">" + LoopProgram(row.form) + row.onPage + "</code>"),
+                  std::string::npos);
+        // The program's own output, in the file the page names.
+        EXPECT_EQ(ReadAll("report.html.output.txt"), "42\r\n");
+        EXPECT_NE(page.find("<code id=\"program-output\">" + PathOf("report.html.output.txt") + "</code>"),
+                  std::string::npos);
+        EXPECT_EQ(Dialog().ItemText(IDC_MAIN_MAKE_REPORT), "作成して開く");
+        EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+    }
+
+    // A program that cannot be started is named, and no page is written or opened.
+    DeleteFileA(PathOf("report.html").c_str());
+    std::vector<std::string> opened;
+    platform::AnswerOpenDocument([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    Dialog().SetItemText(IDC_MAIN_REPORT_PROGRAM, PathOf("none.exe"));
+    SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 30000));
+    EXPECT_EQ(Messages().back().rfind("テストプログラムを開始できませんでした：" + PathOf("none.exe"), 0), 0u)
+        << Messages().back();
+    EXPECT_TRUE(PumpUntil([&] { return Dialog().ItemText(IDC_MAIN_MAKE_REPORT) == "作成して開く"; }));
+    platform::AnswerOpenDocument(nullptr);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_FALSE(testing_support::FileExists(PathOf("report.html")));
+}
+
+// While the program runs the dialog answers, its button reads 中断, and a press ends the program:
+// the page of what it reached is still written and opened. Run with "w", the program waits for
+// ever after its loop (src/loop.cpp 8 and 18 reached), before 23, 26 and src/util.cpp 4.
+TEST_F(RunTest, TheReportRowsProgramRunsBesideTheDialogAndItsStopWritesWhatItReached) {
+    Dialog().SetChecked(IDC_MAIN_TRACE, true);
+    Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
+    const std::string after = testing_support::TestDataPath("collect_loop/after");
+    Fill(testing_support::TestDataPath("collect_loop/before"), after, after, "", PathOf("trace.xml"));
+    ASSERT_TRUE(Generate());
+    const std::string program = LoopProgram("dwarf");
+    std::vector<std::string> opened;
+    platform::AnswerOpenDocument([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    Dialog().SetItemText(IDC_MAIN_REPORT_PROGRAM, program);
+    Dialog().SetItemText(IDC_MAIN_REPORT_ARGUMENTS, "w");
+    Dialog().SetItemText(IDC_MAIN_REPORT_FILE, PathOf("report.html"));
+    auto press = [&] {
+        SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+    };
+    press();
+    // Waiting: past its loop, as it says on its standard error, which goes to the output file.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return testing_support::FileExists(PathOf("report.html.output.txt")) &&
+                   ReadAll("report.html.output.txt").find("waiting") != std::string::npos;
+        },
+        60000));
+    EXPECT_EQ(Dialog().ItemText(IDC_MAIN_MAKE_REPORT), "中断");
+    EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
+    EXPECT_FALSE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+    EXPECT_TRUE(opened.empty());
+    // Another thread's message is answered while the program runs.
+    std::atomic<bool> answered{false};
+    const HWND dialog = Dialog().Handle();
+    std::thread asker([&answered, dialog] {
+        DWORD_PTR result = 0;
+        answered = SendMessageTimeoutA(dialog, WM_GETDLGCODE, 0, 0, SMTO_NORMAL, 10000, &result) != 0;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return answered.load(); }, 10000));
+    asker.join();
+    EXPECT_GT(testing_support::CountProcessesOf(program), 0);
+
+    press();
+    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }, 30000));
+    platform::AnswerOpenDocument(nullptr);
+    EXPECT_EQ(opened, std::vector<std::string>{PathOf("report.html")});
+    EXPECT_TRUE(Messages().empty()) << Messages().back();
+    const std::string page = ReadAll("report.html");
+    EXPECT_EQ(PageLines(page), (std::map<std::string, std::string>{{"src/loop.cpp", "8:1 12:0 18:1 23:0 26:0"},
+                                                                   {"src/util.cpp", "4:0 8:0"}}));
+    EXPECT_NE(page.find("data-end=\"stopped\""), std::string::npos);
+    EXPECT_EQ(Dialog().ItemText(IDC_MAIN_MAKE_REPORT), "作成して開く");
+    EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
+    EXPECT_TRUE(PumpUntil([&] { return testing_support::CountProcessesOf(program) == 0; }, 10000));
 }
 
 // A comparer start that the system refuses for a passing reason is tried again, in the dialog's run

@@ -29,6 +29,13 @@ constexpr char kThreadNotStartedForReport[] = "レポート用のスレッドを
 constexpr char kReportResultFormat[] = "到達 %llu／%llu 行（%s%%）のレポートを書き込みました：%s";
 // "The report could not be opened: " and its file.
 constexpr char kReportNotOpened[] = "レポートを開けませんでした：";
+// The report row's test program: the 参照 picker's filter ("programs", "all files"), the button's
+// text while the program runs ("stop"), the result line meanwhile ("running the test program; stop
+// ends it and writes what it reached") and "the test program could not be started: " with its path.
+constexpr char kProgramFilter[] = "プログラム (*.exe)\0*.exe\0すべてのファイル (*.*)\0*.*\0";
+constexpr char kReportStop[] = "中断";
+constexpr char kReportProgramRunning[] = "テストプログラムを実行しています（中断で終了し、到達した行を書き込みます）";
+constexpr char kReportProgramNotStarted[] = "テストプログラムを開始できませんでした：";
 
 // Debug trace when the dialog cannot be created: "Warning: creating the dialog failed; the
 // application ends unexpectedly", and the note on dialog controls of the framework.

@@ -1,78 +1,5 @@
 #include "cli/collect_report.h"
 
-#include <algorithm>
-
-namespace {
-
-// As the report shows a file: '/' separated, without a leading "./".
-std::string DisplayPath(std::string path) {
-    std::replace(path.begin(), path.end(), '\\', '/');
-    while (path.rfind("./", 0) == 0) path.erase(0, 2);
-    return path;
-}
-
-report::ProgramRun::End EndOf(collect::ProgramEnd end) {
-    switch (end) {
-        case collect::ProgramEnd::kCrashed:
-            return report::ProgramRun::End::kCrashed;
-        case collect::ProgramEnd::kTimedOut:
-            return report::ProgramRun::End::kTimedOut;
-        case collect::ProgramEnd::kStopped:
-            return report::ProgramRun::End::kStopped;
-        case collect::ProgramEnd::kExited:
-        case collect::ProgramEnd::kNotStarted:
-            break;
-    }
-    return report::ProgramRun::End::kExited;
-}
-
-}  // namespace
-
-std::vector<collect::MeasuredLine> CollectorLines(const std::vector<report::MeasuredLine>& lines) {
-    std::vector<collect::MeasuredLine> out;
-    out.reserve(lines.size());
-    for (const report::MeasuredLine& line : lines) out.push_back({line.path, line.line});
-    return out;
-}
-
-report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>& lines,
-                                       const collect::CollectResult& result, const std::string& command,
-                                       const std::function<std::string(const std::string&)>& ansiToUtf8,
-                                       bool stopAsked) {
-    report::CollectedHits hits;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // A line the collector gave no outcome for was not reached.
-        const collect::LineOutcome outcome = i < result.lines.size() ? result.lines[i] : collect::LineOutcome();
-        report::LineHits& entry = hits.lines[{lines[i].path, lines[i].line}];
-        switch (outcome.noCode) {
-            case collect::NoCode::kNone:
-                entry.hits = outcome.hits;
-                break;
-            case collect::NoCode::kNoCodeAtLine:
-                entry.noCode = report::NoCodeReason::kNoCodeAtLine;
-                break;
-            case collect::NoCode::kFileNotLoaded:
-                entry.noCode = report::NoCodeReason::kFileNotLoaded;
-                break;
-        }
-    }
-    report::ProgramRun& program = hits.program;
-    program.command = command;
-    program.end =
-        stopAsked && result.end == collect::ProgramEnd::kExited ? report::ProgramRun::End::kStopped : EndOf(result.end);
-    program.exitCode = result.exitCode;
-    program.exception = result.exception;
-    program.programSeconds = result.programSeconds;
-    program.symbolSeconds = result.symbolSeconds;
-    program.breakpointStops = result.breakpointStops;
-    for (const collect::ModuleNote& module : result.modules) {
-        (module.kind == collect::ModuleNote::Kind::kOptimised ? program.optimised : program.noDebugInformation)
-            .push_back(ansiToUtf8(module.name));
-    }
-    for (const std::string& file : result.unmatchedFiles) program.unmatchedFiles.push_back(DisplayPath(file));
-    return hits;
-}
-
 int CollectExitCode(const collect::CollectResult& result, bool anyLineMeasured, bool belowGate, bool stopAsked) {
     if (stopAsked || result.end == collect::ProgramEnd::kNotStarted || result.end == collect::ProgramEnd::kStopped) {
         return kCollectFailed;
@@ -80,24 +7,4 @@ int CollectExitCode(const collect::CollectResult& result, bool anyLineMeasured, 
     if (anyLineMeasured && !result.anyDebugInformation) return kCollectFailed;
     if (result.end != collect::ProgramEnd::kExited || result.exitCode != 0) return kCollectProgramFailed;
     return belowGate ? kCollectBelowLimit : kCollectWritten;
-}
-
-std::string CommandText(const std::string& program, const std::vector<std::string>& arguments) {
-    std::string text;
-    auto add = [&text](const std::string& field) {
-        if (!text.empty()) text += ' ';
-        if (!field.empty() && field.find_first_of(" \t\"") == std::string::npos) {
-            text += field;
-            return;
-        }
-        text += '"';
-        for (char c : field) {
-            if (c == '"') text += '\\';
-            text += c;
-        }
-        text += '"';
-    };
-    add(program);
-    for (const std::string& argument : arguments) add(argument);
-    return text;
 }

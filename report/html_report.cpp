@@ -198,7 +198,12 @@ class Page {
                 m_Out += kProgramStopped;
                 break;
         }
-        m_Out += ")</span> &middot; " + std::string(kProgramSeconds) + " " + SecondsText(program.programSeconds) +
+        m_Out += ")</span>";
+        if (!program.outputFile.empty()) {
+            m_Out += " &middot; " + std::string(kProgramOutputCaption) + " <code id=\"program-output\">" +
+                     text::Escape(program.outputFile, text::EscapeFor::kHtml) + "</code>";
+        }
+        m_Out += " &middot; " + std::string(kProgramSeconds) + " " + SecondsText(program.programSeconds) +
                  kSecondsUnit + ", " + kCollectorSeconds + " " + SecondsText(program.collectorSeconds) + kSecondsUnit;
     }
 

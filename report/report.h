@@ -81,6 +81,9 @@ struct ProgramRun {
         kStopped,   // the user stopped it; it and its children were ended
     };
     std::string command;  // the program and its arguments as given, UTF-8
+    // The file its standard output and error went to (the dialog's way), UTF-8; empty: they passed
+    // through.
+    std::string outputFile;
     End end = End::kExited;
     std::uint32_t exitCode = 0;
     std::uint32_t exception = 0;

@@ -62,6 +62,7 @@ constexpr char kNotReadFiles[] = u8"ソリューションフォルダーの外�
 
 // The program run under the collector.
 constexpr char kProgramCaption[] = u8"プログラム";       // program
+constexpr char kProgramOutputCaption[] = u8"出力";       // the file its output went to
 constexpr char kProgramExited[] = u8"終了コード";        // exit code
 constexpr char kProgramCrashed[] = u8"例外で終了";       // ended by an exception
 constexpr char kProgramTimedOut[] = u8"時間切れで終了";  // ran past the time-out and was ended
