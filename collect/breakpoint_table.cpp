@@ -83,6 +83,10 @@ void BreakpointTable::AddModule(std::uint64_t base, const std::vector<BreakSite>
 }
 
 void BreakpointTable::RemoveModule(std::uint64_t base) {
+    for (auto it = m_Retries.begin(); it != m_Retries.end();) {
+        const auto site = m_Sites.find(it->second.address);
+        it = site != m_Sites.end() && site->second.module == base ? m_Retries.erase(it) : std::next(it);
+    }
     for (auto it = m_Sites.begin(); it != m_Sites.end();) {
         if (it->second.module != base) {
             ++it;
@@ -104,9 +108,20 @@ bool BreakpointTable::OnBreakpoint(std::uint32_t threadId, std::uint64_t address
     auto found = m_Sites.find(address);
     if (found == m_Sites.end()) return false;
     Site& site = found->second;
+    // The instruction run again after the program's handler dealt with its fault: the same entry,
+    // so the thread is back with the registers it faulted with.
+    bool retried = false;
+    auto retry = m_Retries.find(threadId);
+    if (retry != m_Retries.end()) {
+        platform::ThreadRegisters now;
+        retried = retry->second.address == address && target.Registers(threadId, now) &&
+                  now.stackPointer == retry->second.registers.stackPointer &&
+                  now.integers == retry->second.registers.integers;
+        m_Retries.erase(retry);
+    }
     // A site whose byte is back may still deliver the stops of threads that reached it together
     // with the first: each is an entry of its own.
-    bool counted = m_Hits.Add(site.file, site.line);
+    bool counted = retried ? !m_Hits.AtCap(site.file, site.line) : m_Hits.Add(site.file, site.line);
     Disarm(address, site, target);
     if (!m_Count) {
         // Reached: the line's other stretches need not stop the program either.
@@ -144,12 +159,19 @@ bool BreakpointTable::OnSingleStep(std::uint32_t threadId, Target& target) {
 }
 
 void BreakpointTable::OnOtherException(std::uint32_t threadId, std::uint64_t instructionPointer, Target& target) {
-    if (m_Steps.count(threadId) == 0) return;
+    auto step = m_Steps.find(threadId);
+    if (step == m_Steps.end()) return;
+    Retry retry;
+    if (step->second == instructionPointer && target.Registers(threadId, retry.registers)) {
+        retry.address = instructionPointer;
+        m_Retries[threadId] = retry;
+    }
     target.SetInstructionPointer(threadId, instructionPointer, false);
     EndStep(threadId, target);
 }
 
 void BreakpointTable::OnThreadExit(std::uint32_t threadId, Target& target) {
+    m_Retries.erase(threadId);
     if (m_Steps.count(threadId) != 0) EndStep(threadId, target);
 }
 

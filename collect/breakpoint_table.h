@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "collect/line_index.h"
+#include "platform/debug_event.h"
 
 namespace collect {
 
@@ -26,6 +27,9 @@ class Target {
     virtual bool SetInstructionPointer(std::uint32_t threadId, std::uint64_t address, bool trap) = 0;
     // Holds every thread of the process but these; none named lets all run.
     virtual void RunOnly(const std::vector<std::uint32_t>& threadIds) = 0;
+    // A stopped thread's registers; false when they cannot be read (then a faulting instruction
+    // that the program's handler has run again is counted again).
+    virtual bool Registers(std::uint32_t /*threadId*/, platform::ThreadRegisters& /*registers*/) { return false; }
 };
 
 // Hits of the measured lines, shared by the tables of all processes of one collection.
@@ -58,7 +62,9 @@ class BreakpointTable {
     // A single-step exception of a thread. False: not one we asked for.
     bool OnSingleStep(std::uint32_t threadId, Target& target);
     // Any other exception of a thread: a step it was taking is over (the instruction faulted), so
-    // its breakpoint is written again and the trap flag cleared, at instructionPointer.
+    // its breakpoint is written again and the trap flag cleared, at instructionPointer. When the
+    // program's handler runs the faulting instruction again (committing memory on first touch), that
+    // is no new entry: the thread's next stop there with the same registers is not counted.
     void OnOtherException(std::uint32_t threadId, std::uint64_t instructionPointer, Target& target);
     // The thread is gone.
     void OnThreadExit(std::uint32_t threadId, Target& target);
@@ -81,6 +87,11 @@ class BreakpointTable {
     std::map<std::uint64_t, Site> m_Sites;
     std::map<std::pair<int, std::uint32_t>, std::vector<std::uint64_t>> m_SitesOfLine;
     std::map<std::uint32_t, std::uint64_t> m_Steps;  // thread → the site it steps over
+    struct Retry {
+        std::uint64_t address = 0;
+        platform::ThreadRegisters registers;
+    };
+    std::map<std::uint32_t, Retry> m_Retries;  // thread → the site whose first instruction faulted
 };
 
 }  // namespace collect

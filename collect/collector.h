@@ -61,9 +61,16 @@ struct ModuleNote {
     enum class Kind {
         kNoDebugInformation,  // a module of the program (not a system DLL) without usable information
         kOptimised,           // its lines may map to no code or be merged
+        kNot64Bit,            // a module of a 32-bit process: not measured
     };
     std::string name;  // the module's file name
     Kind kind = Kind::kNoDebugInformation;
+};
+
+// A measured file that could be either of several files a module's debug information names.
+struct AmbiguousName {
+    std::string measured;                  // as the request named it
+    std::vector<std::string> moduleFiles;  // as the modules name them, UTF-8
 };
 
 struct CollectResult {
@@ -77,6 +84,12 @@ struct CollectResult {
     std::vector<std::string> unmatchedFiles;
     // Some measured file was found in some module's line table.
     bool anyDebugInformation = false;
+    // Measured files that could be either of several files of a module, taken for none of them.
+    std::vector<AmbiguousName> ambiguousFiles;
+    // Processes still running when the program ended, ended with it (their image's file names).
+    std::vector<std::string> endedWithProgram;
+    // The system's own modules whose debug information was not read (their file names, each once).
+    std::size_t systemModulesSkipped = 0;
     double programSeconds = 0;          // from the start to the end of the program (the children included)
     double symbolSeconds = 0;           // spent loading debug information
     std::uint64_t breakpointStops = 0;  // stops of the program at our breakpoints (its cost)
@@ -94,7 +107,8 @@ class CollectControl {
 };
 
 // Runs the program to its end under the debugger. Never throws for a program's fault; a start that
-// fails gives ProgramEnd::kNotStarted.
+// fails gives ProgramEnd::kNotStarted. Windows only (collector.cpp); the decisions it carries out
+// are collection.h's.
 CollectResult Collect(const CollectRequest& request, CollectControl& control);
 
 }  // namespace collect

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -31,12 +33,27 @@ HANDLE Inheritable(HANDLE handle) {
     return copy;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c == '/') c = '\\';
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
+std::string LowerFileName(const std::string& path) {
+    std::size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// Where the process's environment block lies.
+std::uint64_t PebOf(HANDLE process) {
+    using Query = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
+    static const Query query =
+        reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess"));
+    PROCESS_BASIC_INFORMATION basic{};
+    ULONG length = 0;
+    if (query == nullptr || query(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return 0;
+    return reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress);
 }
 
 }  // namespace
@@ -47,10 +64,13 @@ DebugLoop::~DebugLoop() {
         TerminateJobObject(m_Job, 1);
         CloseHandle(m_Job);
     }
-    // The event handles belong to the system (it closes them with the exit events); we opened none.
+    // The system closes a process's and its threads' handles when their exit events are continued;
+    // those of processes whose exit never came are ours to close.
+    for (const auto& thread : m_Threads) CloseHandle(thread.second.handle);
+    for (const auto& process : m_Processes) CloseHandle(process.second);
 }
 
-bool DebugLoop::Start(const std::string& program, const std::string& commandLine, const std::string& workingFolder,
+bool DebugLoop::Start(const std::string& application, const std::string& commandLine, const std::string& workingFolder,
                       const std::string& outputFile, unsigned long& error) {
     m_Job = CreateJobObjectA(nullptr, nullptr);
     if (m_Job != nullptr) {
@@ -86,7 +106,7 @@ bool DebugLoop::Start(const std::string& program, const std::string& commandLine
     line.push_back('\0');
     // Ctrl+C in the console is the collector's to answer (it ends the program and keeps what it
     // reached): in a process group of its own the program does not end itself on the same key first.
-    BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+    BOOL started = CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, TRUE,
                                   DEBUG_PROCESS | CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP, nullptr,
                                   workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &info);
     error = started ? 0 : GetLastError();
@@ -133,13 +153,16 @@ bool DebugLoop::Wait(unsigned long milliseconds, DebugEvent& event) {
             event.exitCode = raw.u.ExitThread.dwExitCode;
             m_Threads.erase(raw.dwThreadId);
             break;
-        case LOAD_DLL_DEBUG_EVENT:
+        case LOAD_DLL_DEBUG_EVENT: {
             event.kind = DebugEvent::Kind::kLoadModule;
             event.base = reinterpret_cast<std::uintptr_t>(raw.u.LoadDll.lpBaseOfDll);
             event.image = PathOfFile(raw.u.LoadDll.hFile);
             event.imageFile = raw.u.LoadDll.hFile;
             m_Pending = raw.u.LoadDll.hFile;
+            const std::string name = LowerFileName(event.image);
+            if (name == "kernel32.dll" || name == "kernelbase.dll") m_SystemModules[raw.dwProcessId][name] = event.base;
             break;
+        }
         case UNLOAD_DLL_DEBUG_EVENT:
             event.kind = DebugEvent::Kind::kUnloadModule;
             event.base = reinterpret_cast<std::uintptr_t>(raw.u.UnloadDll.lpBaseOfDll);
@@ -165,6 +188,7 @@ void DebugLoop::Continue(const DebugEvent& event, bool handled) {
     if (event.kind == DebugEvent::Kind::kExitProcess) {
         // The system closes the process's handles once the exit event is continued.
         m_Processes.erase(event.processId);
+        m_SystemModules.erase(event.processId);
         for (auto it = m_Threads.begin(); it != m_Threads.end();) {
             it = it->second.processId == event.processId ? m_Threads.erase(it) : std::next(it);
         }
@@ -200,13 +224,17 @@ bool DebugLoop::WriteCode(std::uint32_t processId, std::uint64_t address, const 
     return true;
 }
 
-bool DebugLoop::InstructionPointer(std::uint32_t threadId, std::uint64_t& address) const {
+bool DebugLoop::Registers(std::uint32_t threadId, ThreadRegisters& registers) const {
     auto found = m_Threads.find(threadId);
     if (found == m_Threads.end()) return false;
     CONTEXT context{};
-    context.ContextFlags = CONTEXT_CONTROL;
+    context.ContextFlags = CONTEXT_CONTROL | CONTEXT_INTEGER;
     if (!GetThreadContext(found->second.handle, &context)) return false;
-    address = context.Rip;
+    registers.instructionPointer = context.Rip;
+    registers.stackPointer = context.Rsp;
+    registers.integers = {
+        context.Rax, context.Rcx, context.Rdx, context.Rbx, context.Rbp, context.Rsi, context.Rdi, context.R8,
+        context.R9,  context.R10, context.R11, context.R12, context.R13, context.R14, context.R15, 0};
     return true;
 }
 
@@ -237,20 +265,68 @@ void DebugLoop::RunOnly(std::uint32_t processId, const std::vector<std::uint32_t
     }
 }
 
-bool IsSystemFile(const std::string& path) {
-    char folder[MAX_PATH];
-    UINT length = GetSystemWindowsDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder) return false;
-    std::string windows = Lower(std::string(folder, length));
-    if (windows.empty() || windows.back() != '\\') windows += '\\';
-    if (Lower(path).rfind(windows, 0) == 0) return true;
-    // Wine maps some of its own DLLs from its installation folder rather than the system folder,
-    // which holds a stand-in of the same name.
-    length = GetSystemDirectoryA(folder, sizeof folder);
-    if (length == 0 || length >= sizeof folder) return false;
-    std::size_t slash = path.find_last_of("\\/");
-    std::string standIn = std::string(folder, length) + "\\" + path.substr(slash == std::string::npos ? 0 : slash + 1);
-    return GetFileAttributesA(standIn.c_str()) != INVALID_FILE_ATTRIBUTES;
+void DebugLoop::HideDebugger(std::uint32_t processId) {
+    HANDLE process = ProcessHandle(processId);
+    if (process == nullptr) return;
+    if (!RunningUnderWine()) {
+        // The flag IsDebuggerPresent reads, third byte of the process environment block.
+        const std::uint64_t peb = PebOf(process);
+        const BYTE none = 0;
+        if (peb != 0) WriteCode(processId, peb + 2, &none, 1);
+        return;
+    }
+    // Wine sends a process's exceptions to its debugger only while that flag is set, and our
+    // breakpoints are exceptions: the flag stays, and IsDebuggerPresent answers "no" instead. The
+    // system DLLs are the same files in every process, so their functions lie at the same offsets.
+    const BYTE answerNo[] = {0x31, 0xC0, 0xC3};  // xor eax, eax; ret
+    for (const auto& [name, base] : m_SystemModules[processId]) {
+        HMODULE own = GetModuleHandleA(name.c_str());
+        FARPROC function = own == nullptr ? nullptr : GetProcAddress(own, "IsDebuggerPresent");
+        HMODULE holder = nullptr;
+        if (function == nullptr ||
+            !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                reinterpret_cast<LPCSTR>(function), &holder) ||
+            holder != own)
+            continue;  // forwarded to the other DLL, which is patched in its own turn
+        const std::uint64_t offset = reinterpret_cast<std::uintptr_t>(function) - reinterpret_cast<std::uintptr_t>(own);
+        WriteCode(processId, base + offset, answerNo, sizeof answerNo);
+    }
+}
+
+std::string DebugLoop::CommandLine(std::uint32_t processId) const {
+    HANDLE process = ProcessHandle(processId);
+    const std::uint64_t peb = process == nullptr ? 0 : PebOf(process);
+    // The environment block points to the process parameters, which hold the command line as a
+    // counted UTF-16 string (length in bytes, then the buffer's address).
+    std::uint64_t parameters = 0;
+    if (peb == 0 || !Read(processId, peb + 0x20, &parameters, sizeof parameters) || parameters == 0) return {};
+    struct {
+        USHORT length;
+        USHORT maximum;
+        ULONG padding;
+        std::uint64_t buffer;
+    } text{};
+    if (!Read(processId, parameters + 0x70, &text, sizeof text) || text.buffer == 0) return {};
+    std::wstring wide(text.length / sizeof(wchar_t), L'\0');
+    if (!wide.empty() && !Read(processId, text.buffer, &wide[0], wide.size() * sizeof(wchar_t))) return {};
+    if (wide.empty()) return {};
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
+std::vector<std::string> SystemFolders() {
+    std::vector<std::string> folders;
+    char buffer[MAX_PATH];
+    UINT length = GetSystemDirectoryA(buffer, sizeof buffer);
+    if (length != 0 && length < sizeof buffer) folders.emplace_back(buffer, length);
+    length = GetSystemWow64DirectoryA(buffer, sizeof buffer);
+    if (length != 0 && length < sizeof buffer) folders.emplace_back(buffer, length);
+    length = GetSystemWindowsDirectoryA(buffer, sizeof buffer);
+    if (length != 0 && length < sizeof buffer) folders.push_back(std::string(buffer, length) + "\\WinSxS");
+    return folders;
 }
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "collect/optimisation.h"
+#include "collect/dwarf.h"
 
 #include <gtest/gtest.h>
 
