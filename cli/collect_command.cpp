@@ -124,14 +124,25 @@ int RunCollectCommand(const std::vector<std::string>& arguments) {
         PrintCollectError(platform::ErrorText(error));
         return kCollectFailed;
     }
-    std::fputs(report::FormatSummary(made).c_str(), stderr);
-    const bool below = command.failUnder && report::BelowGate(made.totals, *command.failUnder);
+    std::string summary = report::FormatSummary(made);
+    std::string written;
+    for (const std::string* path : documents) {
+        if (!path->empty()) written += (written.empty() ? "" : ", ") + platform::AnsiToUtf8(*path);
+    }
+    if (!written.empty()) summary += "Written: " + written + ".\n";
+    std::fputs(summary.c_str(), stderr);
+    // Lines were measured but none has code in the program: no share can pass a gate.
+    const bool nothingMeasured = !request.lines.empty() && made.totals.lines == 0;
+    const bool below = command.failUnder && (report::BelowGate(made.totals, *command.failUnder) || nothingMeasured);
     const bool stopped = g_CollectControl.Stopped();
     const int code = CollectExitCode(result, !request.lines.empty(), below, stopped);
     if (stopped) {
         PrintCollectError("stopped: the program was ended; the report shows what it reached");
     } else if (code == kCollectFailed) {
         PrintCollectError("no debug information of the program lists a measured file");
+    } else if (below && nothingMeasured) {
+        PrintCollectError("none of the " + std::to_string(request.lines.size()) +
+                          " changed lines has code in the program, so --fail-under cannot be met");
     } else if (below) {
         PrintCollectError("fewer of the changed lines were reached than --fail-under asks (" +
                           report::PercentText(made.totals) + "%)");

@@ -4,7 +4,9 @@ int CollectExitCode(const collect::CollectResult& result, bool anyLineMeasured, 
     if (stopAsked || result.end == collect::ProgramEnd::kNotStarted || result.end == collect::ProgramEnd::kStopped) {
         return kCollectFailed;
     }
-    if (anyLineMeasured && !result.anyDebugInformation) return kCollectFailed;
+    // How the program ended comes first: a crash before the module of the measured files loaded
+    // is a crash, not a program without debug information.
     if (result.end != collect::ProgramEnd::kExited || result.exitCode != 0) return kCollectProgramFailed;
+    if (anyLineMeasured && !result.anyDebugInformation) return kCollectFailed;
     return belowGate ? kCollectBelowLimit : kCollectWritten;
 }

@@ -13,8 +13,8 @@ constexpr int kCollectBelowLimit = 3;
 constexpr int kCollectProgramFailed = 4;
 
 // The exit code once the documents are written: 2 for a stop (stopAsked: the user asked for one,
-// even when the program ended by itself meanwhile) or no debug information for any measured line,
-// then 4 for a program that did not exit with 0, then 3 below the gate.
+// even when the program ended by itself meanwhile), then 4 for a program that did not exit with 0,
+// then 2 for no debug information for any measured line, then 3 below the gate.
 int CollectExitCode(const collect::CollectResult& result, bool anyLineMeasured, bool belowGate, bool stopAsked);
 
 #endif  // HITMAPPER_CLI_COLLECT_REPORT_H_

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(CollectExitCode, AStopOrNoDebugInformationWinsThenTheProgramThenTheGate) {
+TEST(CollectExitCode, AStopWinsThenTheProgramThenNoDebugInformationThenTheGate) {
     struct Row {
         const char* name;
         collect::ProgramEnd end;
@@ -23,7 +23,10 @@ TEST(CollectExitCode, AStopOrNoDebugInformationWinsThenTheProgramThenTheGate) {
         {"stopped after a failure", collect::ProgramEnd::kStopped, 1, true, true, true, 2},
         {"not started", collect::ProgramEnd::kNotStarted, 0, false, true, false, 2},
         {"no debug information", collect::ProgramEnd::kExited, 0, false, true, false, 2},
-        {"no debug information, failed too", collect::ProgramEnd::kExited, 3, false, true, false, 2},
+        // How the program ended wins: it may have ended before the module of the measured files loaded.
+        {"no debug information, failed too", collect::ProgramEnd::kExited, 3, false, true, false, 4},
+        {"no debug information, crashed", collect::ProgramEnd::kCrashed, 0, false, true, false, 4},
+        {"no debug information, timed out", collect::ProgramEnd::kTimedOut, 0, false, true, false, 4},
         // Nothing to measure: no file to look for.
         {"no line measured", collect::ProgramEnd::kExited, 0, false, false, false, 0},
         // Ctrl+C reached the program too, and it ended by itself before the collector ended it.

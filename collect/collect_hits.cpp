@@ -66,10 +66,23 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
     program.symbolSeconds = result.symbolSeconds;
     program.breakpointStops = result.breakpointStops;
     for (const collect::ModuleNote& module : result.modules) {
-        (module.kind == collect::ModuleNote::Kind::kOptimised ? program.optimised : program.noDebugInformation)
-            .push_back(ansiToUtf8(module.name));
+        switch (module.kind) {
+            case collect::ModuleNote::Kind::kOptimised:
+                program.optimised.push_back(ansiToUtf8(module.name));
+                break;
+            case collect::ModuleNote::Kind::kNoDebugInformation:
+                program.noDebugInformation.push_back(ansiToUtf8(module.name));
+                break;
+            case collect::ModuleNote::Kind::kNot64Bit:
+                program.notSixtyFourBit.push_back(ansiToUtf8(module.name));
+                break;
+        }
     }
     for (const std::string& file : result.unmatchedFiles) program.unmatchedFiles.push_back(DisplayPath(file));
+    for (const collect::AmbiguousName& ambiguous : result.ambiguousFiles)
+        program.ambiguousFiles.emplace_back(DisplayPath(ambiguous.measured), ambiguous.moduleFiles);
+    for (const std::string& name : result.endedWithProgram) program.endedWithProgram.push_back(ansiToUtf8(name));
+    program.systemModulesSkipped = result.systemModulesSkipped;
     return hits;
 }
 

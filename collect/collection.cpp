@@ -199,10 +199,12 @@ void Collection::LoadModule(const platform::DebugEvent& event, Process& process)
                 known->moduleFiles.push_back(file);
         }
     }
+    // Optimised code of the program's own is named whatever files changed: a changed header need not
+    // be a unit of its own, and its lines may have been inlined away.
+    if (read.optimised) AddNote(event.image, ModuleNote::Kind::kOptimised);
     if (lines.listedFiles.empty()) return;
     m_Listed.insert(lines.listedFiles.begin(), lines.listedFiles.end());
     m_WithCode.insert(lines.withCode.begin(), lines.withCode.end());
-    if (read.optimised) AddNote(event.image, ModuleNote::Kind::kOptimised);
     process.modules.insert(event.base);
     std::vector<BreakSite> sites = lines.sites;
     for (BreakSite& site : sites) site.address += event.base;

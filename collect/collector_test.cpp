@@ -367,5 +367,139 @@ TEST(Collect, AnUnoptimisedModuleIsNotCalledOptimised) {
     }
 }
 
+// The line fixtures, a solution folder of their own (test_programs/lines).
+std::string LineFixtures() {
+    return SourceFolder() + "lines\\";
+}
+
+CollectRequest LineRequest(const std::string& form, std::vector<MeasuredLine> lines) {
+    CollectRequest request;
+    request.program = WindowsPath(std::string(HITMAPPER_COLLECT_PROGRAMS) + "lines/" + form + ".exe");
+    request.arguments = {"all"};
+    request.slnFolder = LineFixtures();
+    request.lines = std::move(lines);
+    return request;
+}
+
+TEST(Collect, AFileAtTheTopOfTheSolutionIsNoFileOfAnotherFolder) {
+    // The program is built from tests\main.cpp, not from the main.cpp at the top.
+    for (const char* form : {"dwarf4", "pdb"}) {
+        SCOPED_TRACE(form);
+        CollectControl control;
+        CollectResult result =
+            Collect(LineRequest(form, {{".\\main.cpp", 3}, {".\\main.cpp", 4}, {".\\tests\\main.cpp", 11}}), control);
+        ASSERT_EQ(result.lines.size(), 3u);
+        EXPECT_EQ(result.lines[0].noCode, NoCode::kFileNotLoaded);
+        EXPECT_EQ(result.lines[1].noCode, NoCode::kFileNotLoaded);
+        EXPECT_EQ(result.lines[2].hits, 1u);
+        EXPECT_EQ(result.unmatchedFiles, (std::vector<std::string>{".\\main.cpp"}));
+    }
+}
+
+TEST(Collect, AModuleBuiltOptimisedIsNamedWhateverFilesChanged) {
+    // Only a header's lines are measured: the header is no unit of its own.
+    for (const char* form : {"optimised-dwarf4", "optimised-pdb"}) {
+        SCOPED_TRACE(form);
+        CollectControl control;
+        CollectResult result = Collect(LineRequest(form, {{".\\src\\common.h", 6}}), control);
+        EXPECT_EQ(result.end, ProgramEnd::kExited);
+        bool named = false;
+        for (const ModuleNote& note : result.modules) {
+            named |= note.name == std::string(form) + ".exe" && note.kind == ModuleNote::Kind::kOptimised;
+        }
+        EXPECT_TRUE(named);
+    }
+    for (const char* form : {"dwarf4", "dwarf5", "clang-dwarf4", "pdb"}) {
+        SCOPED_TRACE(form);
+        CollectControl control;
+        CollectResult result = Collect(LineRequest(form, {{".\\src\\common.h", 6}}), control);
+        for (const ModuleNote& note : result.modules) {
+            ADD_FAILURE() << note.name << " named, kind " << static_cast<int>(note.kind);
+        }
+    }
+}
+
+std::string Behaviour(const std::string& name) {
+    return WindowsPath(std::string(HITMAPPER_COLLECT_PROGRAMS) + "behaviour/" + name);
+}
+
+CollectRequest BehaviourRequest(const std::string& program, std::vector<std::string> arguments,
+                                const std::vector<const char*>& markers) {
+    CollectRequest request;
+    request.program = Behaviour(program);
+    request.arguments = std::move(arguments);
+    request.slnFolder = SourceFolder();
+    for (const char* marker : markers) request.lines.push_back({".\\behaviour.cpp", LineOf("behaviour.cpp", marker)});
+    request.timeoutSeconds = 600;
+    return request;
+}
+
+TEST(CollectEnd, AProgramThatDiesWhileItsExceptionIsDispatchedEndedByThatException) {
+    // Built with frame pointers, the program dies in this Wine's unwinder under a debugger, and
+    // its exit says 0: it ended by the exception it threw.
+    CollectControl control;
+    CollectResult result = Collect(BehaviourRequest("behaviour.exe", {"throw"}, {"throw", "caught"}), control);
+    EXPECT_EQ(result.end, ProgramEnd::kCrashed);
+    EXPECT_EQ(result.exception, 0x20474343u);  // a C++ exception of gcc's runtime
+    ASSERT_EQ(result.lines.size(), 2u);
+    EXPECT_EQ(result.lines[0].hits, 1u);
+    // Without frame pointers the same program catches it.
+    CollectResult caught = Collect(BehaviourRequest("behaviour-nofp.exe", {"throw"}, {"throw", "caught"}), control);
+    EXPECT_EQ(caught.end, ProgramEnd::kExited);
+    EXPECT_EQ(caught.exitCode, 0u);
+    ASSERT_EQ(caught.lines.size(), 2u);
+    EXPECT_EQ(caught.lines[1].hits, 1u);
+}
+
+TEST(CollectEnd, AProgramThatBreaksOnlyUnderADebuggerRunsAsItDoesPlainly) {
+    CollectControl control;
+    CollectResult result = Collect(BehaviourRequest("behaviour.exe", {"debugger"}, {"plain"}), control);
+    EXPECT_EQ(result.end, ProgramEnd::kExited);
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0].hits, 1u);
+}
+
+TEST(CollectEnd, AChildLeftRunningEndsWithTheProgram) {
+    // The child sleeps a minute: the run must end with the program, not with the child.
+    CollectControl control;
+    CollectResult result = Collect(BehaviourRequest("behaviour.exe", {"child"}, {"left"}), control);
+    EXPECT_EQ(result.end, ProgramEnd::kExited);
+    EXPECT_EQ(result.exitCode, 7u);
+    EXPECT_EQ(result.endedWithProgram, (std::vector<std::string>{"behaviour.exe"}));
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0].hits, 1u);
+}
+
+TEST(CollectCount, AFaultingInstructionRunAgainByTheProgramIsOneEntry) {
+    // Five pages, each touched twice: the first touch faults and is run again after the program's
+    // handler commits the page.
+    CollectRequest request = BehaviourRequest("behaviour.exe", {"retry", "5"}, {"touch"});
+    request.count = true;
+    CollectControl control;
+    CollectResult result = Collect(request, control);
+    EXPECT_EQ(result.end, ProgramEnd::kExited);
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0].hits, 10u);
+}
+
+TEST(CollectEnd, ACrashBeforeTheMeasuredModuleLoadsIsACrash) {
+    for (const char* form : kForms) {
+        SCOPED_TRACE(form);
+        CollectControl control;
+        CollectResult result = Collect(Request(form, {"crash"}, {kLateDll}), control);
+        EXPECT_EQ(result.end, ProgramEnd::kCrashed);
+        EXPECT_FALSE(result.anyDebugInformation);
+    }
+}
+
+TEST(CollectStart, AThirtyTwoBitProgramIsRefusedBeforeItStarts) {
+    CollectControl control;
+    CollectResult result = Collect(BehaviourRequest("behaviour32.exe", {"debugger"}, {"plain"}), control);
+    EXPECT_EQ(result.end, ProgramEnd::kNotStarted);
+    EXPECT_NE(result.startError.find("32-bit"), std::string::npos) << result.startError;
+}
+
 }  // namespace
 }  // namespace collect

@@ -93,6 +93,31 @@ ModuleFileMatch FileMatcher::MatchModule(const std::vector<std::string>& moduleF
             }
         }
     }
+    std::map<std::string, bool> known;
+    auto existsBelow = [&](const std::string& path) {
+        auto found = known.find(path);
+        if (found == known.end()) found = known.emplace(path, exists ? exists(path) : false).first;
+        return found->second;
+    };
+    // Without a measured file the module may still be of the solution's own code: the end of one
+    // of its paths exists there (each first folder looked for once), which puts its build folder.
+    if (roots.empty()) {
+        for (const std::string& file : comparable) {
+            bool found = false;
+            for (std::size_t at = 0; at < file.size() && !found;) {
+                const std::string below = file.substr(at);
+                const std::size_t separator = below.find('\\');
+                if (!below.empty() && (separator == std::string::npos || existsBelow(below.substr(0, separator))) &&
+                    existsBelow(below)) {
+                    roots.insert(file.substr(0, at));
+                    found = true;
+                }
+                const std::size_t next = file.find('\\', at);
+                if (next == std::string::npos) break;
+                at = next + 1;
+            }
+        }
+    }
     for (std::string root : std::set<std::string>(roots)) {
         while (root.size() > 1) {
             root.pop_back();  // its trailing separator
@@ -102,12 +127,7 @@ ModuleFileMatch FileMatcher::MatchModule(const std::vector<std::string>& moduleF
             roots.insert(root);
         }
     }
-    std::map<std::string, bool> known;
-    auto existsBelow = [&](const std::string& path) {
-        auto found = known.find(path);
-        if (found == known.end()) found = known.emplace(path, exists ? exists(path) : false).first;
-        return found->second;
-    };
+
     auto measuredAt = [&](const std::string& file, const std::string& root) {
         if (file.size() <= root.size() || file.compare(0, root.size(), root) != 0) return -1;
         const auto found = relative.find(file.substr(root.size()));
@@ -141,20 +161,6 @@ ModuleFileMatch FileMatcher::MatchModule(const std::vector<std::string>& moduleF
     }
     if (bestRoots.size() == 1) match.root = bestRoots.front();
     match.solutionFiles = !bestRoots.empty();
-    // Without a measured file the module may still be of the solution's own code: some end of one
-    // of its paths exists there (each first folder looked for once).
-    for (std::size_t i = 0; i < comparable.size() && !match.solutionFiles; ++i) {
-        const std::string& file = comparable[i];
-        for (std::size_t at = 0; at < file.size() && !match.solutionFiles;) {
-            const std::string below = file.substr(at);
-            const std::size_t separator = below.find('\\');
-            if (!below.empty() && (separator == std::string::npos || existsBelow(below.substr(0, separator))))
-                match.solutionFiles = existsBelow(below);
-            const std::size_t next = file.find('\\', at);
-            if (next == std::string::npos) break;
-            at = next + 1;
-        }
-    }
     for (std::size_t i = 0; i < comparable.size(); ++i) {
         for (std::size_t j = 0; j < m_Absolute.size(); ++j) {
             if (!m_Absolute[j].empty() && comparable[i] == m_Absolute[j]) match.measured[i] = static_cast<int>(j);

@@ -218,9 +218,18 @@ class Page {
                      "): " + LineRanges(file.lines) + "</li>\n";
         }
         const ProgramRun& program = *m_Report.program;
-        for (const auto& [names, caption] : {std::pair{&program.unmatchedFiles, kUnmatchedFiles},
-                                             std::pair{&program.noDebugInformation, kNoDebugInformation},
-                                             std::pair{&program.optimised, kOptimisedModules}}) {
+        for (const auto& [measured, files] : program.ambiguousFiles) {
+            items += "<li class=\"ambiguous\">" + std::string(kAmbiguousFiles) + "<code>" +
+                     text::Escape(measured, text::EscapeFor::kHtml) + "</code> (";
+            for (std::size_t i = 0; i < files.size(); ++i)
+                items += (i > 0 ? ", <code>" : "<code>") + text::Escape(files[i], text::EscapeFor::kHtml) + "</code>";
+            items += ")</li>\n";
+        }
+        for (const auto& [names, caption] :
+             {std::pair{&program.unmatchedFiles, kUnmatchedFiles},
+              std::pair{&program.noDebugInformation, kNoDebugInformation},
+              std::pair{&program.optimised, kOptimisedModules}, std::pair{&program.endedWithProgram, kEndedWithProgram},
+              std::pair{&program.notSixtyFourBit, kNotSixtyFourBit}}) {
             if (names->empty()) continue;
             items += "<li class=\"modules\">" + std::string(caption);
             for (std::size_t i = 0; i < names->size(); ++i) {

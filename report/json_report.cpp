@@ -34,7 +34,19 @@ std::string Program(const ProgramRun& program) {
            ", \"breakpointStops\": " + std::to_string(program.breakpointStops) + ",\n";
     out += "    \"noDebugInformation\": " + Strings(program.noDebugInformation) +
            ", \"optimised\": " + Strings(program.optimised) +
-           ", \"unmatchedFiles\": " + Strings(program.unmatchedFiles) + "},\n";
+           ", \"unmatchedFiles\": " + Strings(program.unmatchedFiles);
+    // What only some runs have is written only when they have it.
+    if (!program.ambiguousFiles.empty()) {
+        out += ",\n    \"ambiguousFiles\": [";
+        for (std::size_t i = 0; i < program.ambiguousFiles.size(); ++i) {
+            out += std::string(i == 0 ? "" : ", ") + "{\"path\": " + Quoted(program.ambiguousFiles[i].first) +
+                   ", \"moduleFiles\": " + Strings(program.ambiguousFiles[i].second) + "}";
+        }
+        out += "]";
+    }
+    if (!program.endedWithProgram.empty()) out += ",\n    \"endedWithProgram\": " + Strings(program.endedWithProgram);
+    if (!program.notSixtyFourBit.empty()) out += ",\n    \"notSixtyFourBit\": " + Strings(program.notSixtyFourBit);
+    out += "},\n";
     return out;
 }
 

@@ -120,6 +120,24 @@ TEST(FormatJson, NamesTheProgramAndListsLinesWithoutCodeUnderTheirOwnKey) {
               "}\n");
 }
 
+// What only some collections have is written only then: files that could be either of several
+// files of a module, processes ended with the program, 32-bit modules. Two entries each, so that
+// their separators are seen.
+TEST(FormatJson, NamesWhatOnlySomeCollectionsHave) {
+    Report report = testing_support::CollectedFixtureReport();
+    report.program->ambiguousFiles = {{"util.cpp", {"/b/x/util.cpp", "/b/y/util.cpp"}}, {"a\"b.h", {"/c/a\"b.h"}}};
+    report.program->endedWithProgram = {"child.exe", "sleeper.exe"};
+    report.program->notSixtyFourBit = {"old.exe", "old.dll"};
+    const std::string json = FormatJson(report);
+    EXPECT_NE(json.find("\"unmatchedFiles\": [\"src/dll/plugin.cpp\"],\n"
+                        "    \"ambiguousFiles\": [{\"path\": \"util.cpp\", \"moduleFiles\": [\"/b/x/util.cpp\", "
+                        "\"/b/y/util.cpp\"]}, {\"path\": \"a\\\"b.h\", \"moduleFiles\": [\"/c/a\\\"b.h\"]}],\n"
+                        "    \"endedWithProgram\": [\"child.exe\", \"sleeper.exe\"],\n"
+                        "    \"notSixtyFourBit\": [\"old.exe\", \"old.dll\"]},\n"),
+              std::string::npos)
+        << json;
+}
+
 // Each way a program ends, as the JSON names it.
 TEST(FormatJson, NamesEachWayTheProgramEnded) {
     struct Row {

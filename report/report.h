@@ -99,6 +99,15 @@ struct ProgramRun {
     std::vector<std::string> optimised;
     // Measured files that no loaded module's line table lists, as display paths.
     std::vector<std::string> unmatchedFiles;
+    // Measured files that could be either of several files of a module (display path, then the
+    // module's files), taken for none of them.
+    std::vector<std::pair<std::string, std::vector<std::string>>> ambiguousFiles;
+    // Processes still running when the program ended, ended with it (their file names).
+    std::vector<std::string> endedWithProgram;
+    // Modules of 32-bit processes, which are not measured.
+    std::vector<std::string> notSixtyFourBit;
+    // The system's own modules whose debug information was not read.
+    std::size_t systemModulesSkipped = 0;
 
     // Exited with 0.
     bool Succeeded() const { return end == End::kExited && exitCode == 0; }

@@ -6,6 +6,14 @@
 
 namespace report {
 
+namespace {
+
+std::string Count(std::size_t count, const char* noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
 std::string FormatSummary(const Report& report) {
     const LineTotals& totals = report.totals;
     std::string out = "Run " + report.runId + ": " + std::to_string(totals.hit) + " of " +
@@ -23,26 +31,43 @@ std::string FormatSummary(const Report& report) {
                                                     : std::string("counting every hit")
                               : std::string("one-shot")) +
                ".\n";
-        const std::pair<NoCodeReason, const char*> noCode[] = {
-            {NoCodeReason::kNoCodeAtLine, "Lines without code in the program, not measured:"},
-            {NoCodeReason::kFileNotLoaded, "Lines of files no loaded module lists, not measured:"}};
-        for (const auto& [reason, caption] : noCode) {
-            std::string files;
-            for (const NoCodeFile& file : report.noCode) {
-                if (file.reason != reason) continue;
-                files += (files.empty() ? " " : "; ") + file.displayPath + " " + LineRanges(file.lines);
+        // The lines left out, as counts: the documents list them.
+        std::size_t withoutCode = 0, withoutCodeFiles = 0, notListed = 0, notListedFiles = 0;
+        for (const NoCodeFile& file : report.noCode) {
+            const bool atLine = file.reason == NoCodeReason::kNoCodeAtLine;
+            (atLine ? withoutCode : notListed) += file.lines.size();
+            ++(atLine ? withoutCodeFiles : notListedFiles);
+        }
+        if (withoutCode + notListed > 0) {
+            std::string counts;
+            if (withoutCode > 0) {
+                counts += Count(withoutCode, "line") + " without code in " + Count(withoutCodeFiles, "file");
             }
-            if (!files.empty()) out += caption + files + ".\n";
+            if (notListed > 0) {
+                counts += std::string(counts.empty() ? "" : "; ") + Count(notListed, "line") + " of " +
+                          Count(notListedFiles, "file") + " no loaded module lists";
+            }
+            out += "Not measured: " + counts + ".\n";
+        }
+        for (const auto& [measured, files] : program.ambiguousFiles) {
+            out += "Could be either of several files of a module, not measured: " + measured + " (";
+            for (std::size_t i = 0; i < files.size(); ++i) out += (i == 0 ? "" : ", ") + files[i];
+            out += ").\n";
         }
         const std::pair<const std::vector<std::string>*, const char*> lists[] = {
-            {&program.unmatchedFiles, "Measured files that no module's line table lists:"},
+            {&program.endedWithProgram, "Still running when the program ended, ended with it:"},
             {&program.noDebugInformation, "Modules without usable debug information:"},
-            {&program.optimised, "Optimised modules (their lines may map to no code or be merged):"}};
+            {&program.optimised, "Optimised modules (their lines may map to no code or be merged):"},
+            {&program.notSixtyFourBit, "Modules of 32-bit processes, not measured:"}};
         for (const auto& [names, caption] : lists) {
             if (names->empty()) continue;
             out += caption;
             for (std::size_t i = 0; i < names->size(); ++i) out += (i == 0 ? " " : ", ") + (*names)[i];
             out += ".\n";
+        }
+        if (program.systemModulesSkipped > 0) {
+            out += "System modules, their debug information not read: " + std::to_string(program.systemModulesSkipped) +
+                   ".\n";
         }
     }
     for (const LogResult& log : report.logs) {

@@ -91,19 +91,42 @@ TEST(FormatSummary, SaysWhatACutLastLineCostWhenItCutAMessageAndWhenNot) {
     }
 }
 
-TEST(FormatSummary, NamesTheProgramItsTimesAndTheLinesWithoutCode) {
+TEST(FormatSummary, NamesTheProgramItsTimesAndCountsTheLinesWithoutCode) {
+    // The lines left out are counted, not listed: the documents list them.
     EXPECT_EQ(FormatSummary(testing_support::CollectedFixtureReport()),
               "Run 1f3a9c02: 2 of 4 changed lines reached (50.0%), 2 not reached, in 1 file.\n"
               "Program tests.exe --filter \"a b\" crashed with exception 0xC0000005; it ran 1.500 s under the "
               "collector (0.250 s of it loading debug information, 9 stops at its breakpoints), 1.750 s in all, "
               "counting up to 1000 hits.\n"
-              "Lines without code in the program, not measured: src/calc.cpp 14, 21.\n"
-              "Lines of files no loaded module lists, not measured: src/dll/plugin.cpp 1-2.\n"
-              "Measured files that no module's line table lists: src/dll/plugin.cpp.\n"
+              "Not measured: 2 lines without code in 1 file; 2 lines of 1 file no loaded module lists.\n"
               "Modules without usable debug information: helper.dll.\n"
               "Optimised modules (their lines may map to no code or be merged): fast.dll.\n"
               "Not measured, no language known as code (a --files pattern that names them measures them): "
               "README.md (1 line).\n");
+}
+
+TEST(FormatSummary, NamesWhatOnlySomeCollectionsHave) {
+    Report report = testing_support::CollectedFixtureReport();
+    ProgramRun& program = *report.program;
+    program.noDebugInformation.clear();
+    program.optimised.clear();
+    report.leftOut.clear();
+    // Two files without code of each reason, a line each or more.
+    report.noCode = {{"a.cpp", ".\\a.cpp", NoCodeReason::kNoCodeAtLine, {1}},
+                     {"b.cpp", ".\\b.cpp", NoCodeReason::kNoCodeAtLine, {2, 3, 4}},
+                     {"c.cpp", ".\\c.cpp", NoCodeReason::kFileNotLoaded, {5}}};
+    program.ambiguousFiles = {{"util.cpp", {"/b/x/util.cpp", "/b/y/util.cpp"}}};
+    program.endedWithProgram = {"child.exe", "child.exe"};
+    program.notSixtyFourBit = {"old.exe"};
+    program.systemModulesSkipped = 12;
+    const std::string summary = FormatSummary(report);
+    EXPECT_EQ(summary.substr(summary.find("Not measured")),
+              "Not measured: 4 lines without code in 2 files; 1 line of 1 file no loaded module lists.\n"
+              "Could be either of several files of a module, not measured: util.cpp (/b/x/util.cpp, "
+              "/b/y/util.cpp).\n"
+              "Still running when the program ended, ended with it: child.exe, child.exe.\n"
+              "Modules of 32-bit processes, not measured: old.exe.\n"
+              "System modules, their debug information not read: 12.\n");
 }
 
 }  // namespace

@@ -78,6 +78,10 @@ constexpr char kNoDebugInformation[] = u8"デバッグ情報のないモジュ�
 // Optimised modules: their lines may map to no code or be merged.
 constexpr char kOptimisedModules[] =
     u8"最適化されたモジュール（行がコードにならないか、まとめられていることがあります）：";
+// Measured files that could be either of several files of a module: not measured.
+constexpr char kAmbiguousFiles[] = u8"モジュールのどのファイルか決まらない測定ファイル（測定しません）：";
+constexpr char kEndedWithProgram[] = u8"プログラムの終了時に終了させたプロセス：";  // processes ended with the program:
+constexpr char kNotSixtyFourBit[] = u8"32ビットのため測定しないモジュール：";  // modules not measured, being 32-bit:
 // Measured files that no module's line table lists.
 constexpr char kUnmatchedFiles[] = u8"どのモジュールの行テーブルにもない測定ファイル：";
 

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+    g++-mingw-w64-i686-posix
     wine wine64
     xvfb xauth x11-apps imagemagick
     locales
