@@ -1,7 +1,6 @@
 #include "collect/collector.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/mapped_file.h"
+#include "platform/process.h"
 #include "platform/symbols.h"
 
 namespace collect {
@@ -29,11 +29,6 @@ constexpr std::uint32_t kEndedCode = 1;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
-}
-
-std::string Variable(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string() : std::string(value);
 }
 
 class LoopTarget : public DebugTarget {
@@ -156,12 +151,17 @@ CollectResult NotStarted(const CollectRequest& request, const std::string& why) 
 CollectResult Collect(const CollectRequest& request, CollectControl& control) {
     ProgramEnvironment environment;
     environment.currentFolder = platform::FullPath(".");
-    environment.path = Variable("PATH");
-    environment.pathExtensions = Variable("PATHEXT");
+    environment.path = platform::EnvironmentVariable("PATH");
+    environment.pathExtensions = platform::EnvironmentVariable("PATHEXT");
     const std::vector<std::string> systemFolders = platform::SystemFolders();
     environment.systemFolder = systemFolders.empty() ? std::string() : systemFolders.front();
     environment.isFile = [](const std::string& path) { return platform::IsFile(path); };
-    environment.shortPath = [](const std::string& path) { return platform::ShortPath(path); };
+    // The start call takes a long path in its short form, and under Wine only with the prefix
+    // that keeps the system from reading the name again.
+    environment.shortPath = [](const std::string& path) {
+        const std::string shorter = platform::ShortPath(path);
+        return shorter.empty() ? shorter : "\\\\?\\" + shorter;
+    };
     const ProgramStart start = PlanProgramStart(request.program, request.arguments, environment);
     if (!start.refusal.empty()) return NotStarted(request, start.refusal);
     // A program built for another machine is told before it starts: its breakpoints would be

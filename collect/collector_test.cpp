@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -461,9 +462,12 @@ TEST(CollectEnd, AProgramThatBreaksOnlyUnderADebuggerRunsAsItDoesPlainly) {
 }
 
 TEST(CollectEnd, AChildLeftRunningEndsWithTheProgram) {
-    // The child sleeps a minute: the run must end with the program, not with the child.
+    // The child sleeps ten minutes: the run must end with the program, not wait for the child
+    // until it times out.
+    CollectRequest request = BehaviourRequest("behaviour.exe", {"child"}, {"left"});
+    request.timeoutSeconds = 120;
     CollectControl control;
-    CollectResult result = Collect(BehaviourRequest("behaviour.exe", {"child"}, {"left"}), control);
+    CollectResult result = Collect(request, control);
     EXPECT_EQ(result.end, ProgramEnd::kExited);
     EXPECT_EQ(result.exitCode, 7u);
     EXPECT_EQ(result.endedWithProgram, (std::vector<std::string>{"behaviour.exe"}));
@@ -499,6 +503,98 @@ TEST(CollectStart, AThirtyTwoBitProgramIsRefusedBeforeItStarts) {
     CollectResult result = Collect(BehaviourRequest("behaviour32.exe", {"debugger"}, {"plain"}), control);
     EXPECT_EQ(result.end, ProgramEnd::kNotStarted);
     EXPECT_NE(result.startError.find("32-bit"), std::string::npos) << result.startError;
+}
+
+class CollectStartTest : public testing_support::TempFolderTest {
+  protected:
+    // The DWARF form of the test program and the DLL it needs, copied into a folder as name.
+    std::string CopyProgram(const std::string& folder, const std::string& name) {
+        const std::string from = WindowsPath(std::string(HITMAPPER_COLLECT_PROGRAMS) + "dwarf/");
+        testing_support::MakeFolder(folder);
+        EXPECT_TRUE(CopyFileA((from + "collect_target.exe").c_str(), (folder + name).c_str(), FALSE));
+        EXPECT_TRUE(CopyFileA((from + "start_dll.dll").c_str(), (folder + "start_dll.dll").c_str(), FALSE));
+        return folder + name;
+    }
+};
+
+TEST_F(CollectStartTest, AProgramNamedLikeASystemToolIsMeasuredWhereverItLies) {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    const std::string underWindows =
+        std::string(windows) + "\\hitmapper-test-" + std::to_string(GetCurrentProcessId()) + "\\";
+    for (const std::string& folder : {Folder() + "tools\\", underWindows}) {
+        SCOPED_TRACE(folder);
+        CollectRequest request = Request("dwarf", {"once"}, {kOnce, kSecond});
+        request.program = CopyProgram(folder, "find.exe");
+        CollectControl control;
+        CollectResult result = Collect(request, control);
+        EXPECT_EQ(result.end, ProgramEnd::kExited);
+        ASSERT_EQ(result.lines.size(), 2u);
+        EXPECT_EQ(result.lines[0].hits, 1u);
+        EXPECT_EQ(result.lines[1].hits, 1u);
+        // The system's own DLLs are still left out, and counted.
+        EXPECT_GT(result.systemModulesSkipped, 0u);
+    }
+    testing_support::RemoveTree(underWindows);
+}
+
+TEST_F(CollectStartTest, ABareNameIsFoundAlongPath) {
+    const std::string folder = Folder() + "on path\\";
+    CopyProgram(folder, "collect_target.exe");
+    char saved[32768];
+    const DWORD length = GetEnvironmentVariableA("PATH", saved, sizeof saved);
+    SetEnvironmentVariableA("PATH", (folder + ";" + std::string(saved, length)).c_str());
+    CollectRequest request = Request("dwarf", {"once"}, {kOnce});
+    request.program = "collect_target";
+    CollectControl control;
+    CollectResult result = Collect(request, control);
+    SetEnvironmentVariableA("PATH", std::string(saved, length).c_str());
+    EXPECT_EQ(result.end, ProgramEnd::kExited) << result.startError;
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0].hits, 1u);
+}
+
+TEST_F(CollectStartTest, ABatchFileRunsItsProgramsUnderTheCollector) {
+    const std::string program = CopyProgram(Folder() + "bin\\", "collect_target.exe");
+    WriteBytes("run all.cmd", "@echo off\r\n\"" + program + "\" once\r\n\"" + program + "\" %1 %2\r\n");
+    CollectRequest request = Request("dwarf", {"loop", "3"}, {kOnce, kLoop, kNever});
+    request.program = PathOf("run all.cmd");
+    request.count = true;
+    CollectControl control;
+    CollectResult result = Collect(request, control);
+    EXPECT_EQ(result.end, ProgramEnd::kExited) << result.startError;
+    EXPECT_EQ(result.exitCode, 0u);
+    ASSERT_EQ(result.lines.size(), 3u);
+    EXPECT_EQ(result.lines[0].hits, 1u);
+    EXPECT_EQ(result.lines[1].hits, 3u);
+    EXPECT_EQ(result.lines[2].hits, 0u);
+}
+
+TEST_F(CollectStartTest, AProgramWhosePathIsLongerThanTheSystemsLimitStarts) {
+    // Folders made by the wide calls, which take long paths.
+    std::wstring wide = L"\\\\?\\";
+    for (char c : Folder()) wide += static_cast<wchar_t>(c);
+    std::string ansi = Folder();
+    for (int i = 0; i < 6; ++i) {
+        const std::string part = std::string(50, static_cast<char>('a' + i)) + "\\";
+        ansi += part;
+        wide += std::wstring(part.begin(), part.end());
+        CreateDirectoryW(wide.c_str(), nullptr);
+    }
+    const std::string from = WindowsPath(std::string(HITMAPPER_COLLECT_PROGRAMS) + "dwarf/");
+    for (const char* name : {"collect_target.exe", "start_dll.dll"}) {
+        const std::wstring source(from.begin(), from.end());
+        const std::wstring file(name, name + std::strlen(name));
+        ASSERT_TRUE(CopyFileW((source + file).c_str(), (wide + file).c_str(), FALSE));
+    }
+    CollectRequest request = Request("dwarf", {"once"}, {kOnce});
+    request.program = ansi + "collect_target.exe";
+    ASSERT_GT(request.program.size(), 260u);
+    CollectControl control;
+    CollectResult result = Collect(request, control);
+    EXPECT_EQ(result.end, ProgramEnd::kExited) << result.startError;
+    ASSERT_EQ(result.lines.size(), 1u);
+    EXPECT_EQ(result.lines[0].hits, 1u);
 }
 
 }  // namespace

@@ -12,16 +12,39 @@ namespace platform {
 
 namespace {
 
-// The full path of an open image file, without the "\\?\" the system puts before it.
+// The full path of an open image file (ANSI), without the "\\?\" the system puts before it. The
+// wide calls, because the path may be longer than the ANSI calls take; where the final path fails
+// for such a path (as under Wine), the name the object manager knows the file by.
 std::string PathOfFile(HANDLE file) {
     if (file == nullptr || file == INVALID_HANDLE_VALUE) return {};
-    char buffer[MAX_PATH * 2];
-    DWORD length = GetFinalPathNameByHandleA(file, buffer, sizeof buffer, FILE_NAME_NORMALIZED);
-    if (length == 0 || length >= sizeof buffer) return {};
-    std::string path(buffer, length);
-    if (path.rfind("\\\\?\\UNC\\", 0) == 0) return "\\" + path.substr(7);
-    if (path.rfind("\\\\?\\", 0) == 0) return path.substr(4);
-    return path;
+    std::wstring path(32768, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (length != 0 && length < path.size()) {
+        path.resize(length);
+    } else {
+        using Query = LONG(WINAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+        static const Query query =
+            reinterpret_cast<Query>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryObject"));
+        std::vector<std::uint64_t> name(8192);  // aligned for the counted string at its start
+        ULONG size = 0;
+        constexpr auto kObjectName = static_cast<OBJECT_INFORMATION_CLASS>(1);
+        if (query == nullptr || query(file, kObjectName, name.data(), name.size() * 8, &size) != 0) return {};
+        const auto* counted = reinterpret_cast<const UNICODE_STRING*>(name.data());
+        path.assign(counted->Buffer, counted->Length / sizeof(wchar_t));
+        if (path.rfind(L"\\??\\", 0) != 0) return {};  // a device path: no name a program can open
+        path = L"\\\\?\\" + path.substr(4);
+    }
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        path = L"\\" + path.substr(7);
+    } else if (path.rfind(L"\\\\?\\", 0) == 0) {
+        path = path.substr(4);
+    }
+    const int size =
+        WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0, nullptr, nullptr);
+    std::string ansi(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, path.data(), static_cast<int>(path.size()), &ansi[0], size, nullptr, nullptr);
+    return ansi;
 }
 
 // An inheritable handle for the child's standard handles.

@@ -14,6 +14,15 @@ Thread::~Thread() {
     Join();
 }
 
+std::string EnvironmentVariable(const std::string& name) {
+    const DWORD size = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::string value(size, '\0');
+    const DWORD length = GetEnvironmentVariableA(name.c_str(), &value[0], size);
+    value.resize(length < size ? length : 0);
+    return value;
+}
+
 bool Thread::Start(ThreadRoutine routine, void* parameter, unsigned long stackSize) {
     if (m_Handle != nullptr || faults::ThreadStartFails()) return false;
     DWORD id = 0;
@@ -105,8 +114,7 @@ bool PassingStartError(DWORD error) {
 // One try: the process created suspended, put into the job, and let go. A process that cannot be
 // put into the job is ended before it runs an instruction, and the start fails with that error,
 // which is final (a job that forbids ours says so every time).
-bool TryStart(const std::string& program, const std::string& commandLine, HANDLE& process, DWORD& error,
-              bool& final) {
+bool TryStart(const std::string& program, const std::string& commandLine, HANDLE& process, DWORD& error, bool& final) {
     final = false;
     STARTUPINFOA startup{};
     startup.cb = sizeof(startup);

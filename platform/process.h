@@ -8,6 +8,9 @@ namespace platform {
 
 using ThreadRoutine = unsigned long(__stdcall*)(void*);
 
+// The value of one of this process's environment variables (ANSI); "" when it is not set.
+std::string EnvironmentVariable(const std::string& name);
+
 // A thread that belongs to the object holding it: the destructor waits for it to end, so the
 // owner must first make it leave (post it a quit message, set an event).
 class Thread {

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         return LeaveAChild(self);
     }
     if (std::strcmp(mode, "sleep") == 0) {
-        Sleep(60000);
+        Sleep(600000);
         return 0;
     }
     return 99;
