@@ -37,8 +37,8 @@ void BreakpointTable::AddModule(std::uint64_t base, const std::vector<BreakSite>
     std::vector<const BreakSite*> wanted;
     for (const BreakSite& breakSite : sites) {
         if (m_Sites.count(breakSite.address) != 0) continue;
-        // A line already reached once (in another process) needs no breakpoint in one-shot mode.
-        if (!m_Count && m_Hits.Hits(breakSite.file, breakSite.line) != 0) continue;
+        // One-shot: one stop per line per process; a line this process has reached needs none.
+        if (!m_Count && m_Reached.count({breakSite.file, breakSite.line}) != 0) continue;
         if (m_Count && m_Hits.AtCap(breakSite.file, breakSite.line)) continue;
         wanted.push_back(&breakSite);
     }
@@ -122,6 +122,7 @@ bool BreakpointTable::OnBreakpoint(std::uint32_t threadId, std::uint64_t address
     // A site whose byte is back may still deliver the stops of threads that reached it together
     // with the first: each is an entry of its own.
     bool counted = retried ? !m_Hits.AtCap(site.file, site.line) : m_Hits.Add(site.file, site.line);
+    m_Reached.insert({site.file, site.line});
     Disarm(address, site, target);
     if (!m_Count) {
         // Reached: the line's other stretches need not stop the program either.

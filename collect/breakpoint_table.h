@@ -1,5 +1,6 @@
 // The breakpoints of one debugged process: a breakpoint instruction written at each site, and what
-// a stop at one means. One-shot: the byte goes back and the line is reached. Counting: the byte
+// a stop at one means. One-shot: the byte goes back and the line is reached, once per process (so
+// each process of a test run tells the lines it reached). Counting: the byte
 // goes back, the thread steps over the instruction alone (the others held) and the byte is written
 // again, so every entry is counted however many threads run the line. Window-free: the process is
 // reached through Target.
@@ -69,6 +70,9 @@ class BreakpointTable {
     // The thread is gone.
     void OnThreadExit(std::uint32_t threadId, Target& target);
 
+    // The measured lines this process has reached.
+    const std::set<std::pair<int, std::uint32_t>>& Reached() const { return m_Reached; }
+
   private:
     struct Site {
         int file = -1;
@@ -92,6 +96,7 @@ class BreakpointTable {
         platform::ThreadRegisters registers;
     };
     std::map<std::uint32_t, Retry> m_Retries;  // thread → the site whose first instruction faulted
+    std::set<std::pair<int, std::uint32_t>> m_Reached;
 };
 
 }  // namespace collect

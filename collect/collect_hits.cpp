@@ -47,6 +47,7 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
         switch (outcome.noCode) {
             case collect::NoCode::kNone:
                 entry.hits = outcome.hits;
+                entry.tests = outcome.tests;
                 break;
             case collect::NoCode::kNoCodeAtLine:
                 entry.noCode = report::NoCodeReason::kNoCodeAtLine;
@@ -83,6 +84,16 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
         program.ambiguousFiles.emplace_back(DisplayPath(ambiguous.measured), ambiguous.moduleFiles);
     for (const std::string& name : result.endedWithProgram) program.endedWithProgram.push_back(ansiToUtf8(name));
     program.systemModulesSkipped = result.systemModulesSkipped;
+    for (const collect::TestRun& run : result.tests) {
+        report::TestRun test;
+        test.command = run.commandLine.empty() ? ansiToUtf8(run.image) : run.commandLine;
+        test.end = EndOf(run.end);
+        test.exitCode = run.exitCode;
+        test.exception = run.exception;
+        test.endedWithProgram = run.endedWithProgram;
+        test.seconds = run.seconds;
+        hits.tests.push_back(test);
+    }
     return hits;
 }
 

@@ -74,6 +74,11 @@ struct Collection::Process {
     std::map<std::uint32_t, Thread> threads;
     // Ended inside the dispatch of an exception: its code.
     std::optional<std::uint32_t> diedDispatching;
+    std::optional<std::uint32_t> crashed;  // a second-chance exception's code
+    // As a test: how it was started, when, and whether its own code is measured.
+    std::string commandLine;
+    double started = 0;
+    bool measured = false;
 
     void Ran(std::uint32_t threadId) { threads.erase(threadId); }
 };
@@ -203,6 +208,7 @@ void Collection::LoadModule(const platform::DebugEvent& event, Process& process)
     // be a unit of its own, and its lines may have been inlined away.
     if (read.optimised) AddNote(event.image, ModuleNote::Kind::kOptimised);
     if (lines.listedFiles.empty()) return;
+    process.measured = true;
     m_Listed.insert(lines.listedFiles.begin(), lines.listedFiles.end());
     m_WithCode.insert(lines.withCode.begin(), lines.withCode.end());
     process.modules.insert(event.base);
@@ -241,6 +247,7 @@ bool Collection::OnException(const platform::DebugEvent& event, Process& process
     // The program's own: it gets it as it would without us.
     process.lastPassedException = code;
     if (!event.firstChance) {
+        if (!process.crashed) process.crashed = code;
         if (event.processId == m_RootId && m_Result.end == ProgramEnd::kExited) {
             m_Result.end = ProgramEnd::kCrashed;
             m_Result.exception = code;
@@ -258,6 +265,29 @@ bool Collection::OnException(const platform::DebugEvent& event, Process& process
         thread.deepest = registers.stackPointer;
     }
     return false;
+}
+
+void Collection::RecordTest(const Process& process, std::optional<std::uint32_t> exitCode, double seconds) {
+    if (!process.measured) return;
+    TestRun test;
+    test.commandLine = process.commandLine;
+    test.image = process.image;
+    test.seconds = seconds - process.started;
+    if (process.crashed || process.diedDispatching) {
+        test.end = ProgramEnd::kCrashed;
+        test.exception = process.crashed ? *process.crashed : *process.diedDispatching;
+    } else if (m_EndedAt && m_Result.end != ProgramEnd::kExited) {
+        test.end = m_Result.end;  // the time-out or the stop ended it
+    } else if (m_EndedAt || !exitCode) {
+        // It outlived the program, which ended the run.
+        test.endedWithProgram = true;
+        test.exitCode = exitCode.value_or(0);
+    } else {
+        test.exitCode = *exitCode;
+    }
+    const std::size_t index = m_Tests.size();
+    m_Tests.push_back(test);
+    for (const auto& line : process.breakpoints.Reached()) m_TestsOfLine[line].push_back(index);
 }
 
 void Collection::EndEverything(double seconds) {
@@ -288,6 +318,7 @@ void Collection::OnProcessExit(const platform::DebugEvent& event, double seconds
             }
         }
     }
+    RecordTest(process, event.exitCode, seconds);
     m_Modules.ProcessEnded(event.processId);
     m_Processes.erase(found);
     if (event.processId == m_RootId && !m_EndedAt && !m_Processes.empty()) {
@@ -308,6 +339,8 @@ bool Collection::OnEvent(const platform::DebugEvent& event, double seconds) {
         }
         auto process = std::make_unique<Process>(m_Request.count, m_Hits);
         process->image = FileName(event.image);
+        process->commandLine = m_Target.CommandLine(event.processId);
+        process->started = seconds;
         Process& created = *process;
         m_Processes[event.processId] = std::move(process);
         LoadModule(event, created);
@@ -367,7 +400,11 @@ bool Collection::Done() const {
 }
 
 CollectResult Collection::Finish(double programSeconds, double symbolSeconds) {
+    // Processes whose exit never came were ended by the collector.
+    for (const auto& [id, process] : m_Processes) RecordTest(*process, std::nullopt, programSeconds);
+    m_Processes.clear();
     CollectResult result = m_Result;
+    result.tests = m_Tests;
     result.programSeconds = programSeconds;
     result.symbolSeconds = symbolSeconds;
     result.lines.resize(m_Request.lines.size());
@@ -381,6 +418,8 @@ CollectResult Collection::Finish(double programSeconds, double symbolSeconds) {
             outcome.noCode = NoCode::kNoCodeAtLine;
         } else {
             outcome.hits = m_Hits.Hits(file, line);
+            const auto tests = m_TestsOfLine.find({file, static_cast<std::uint32_t>(line)});
+            if (tests != m_TestsOfLine.end()) outcome.tests = tests->second;
         }
     }
     for (std::size_t file = 0; file < m_FileNames.size(); ++file) {

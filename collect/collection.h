@@ -96,6 +96,8 @@ class Collection {
     bool IsSystemModule(const std::string& image) const;
     void AddNote(const std::string& image, ModuleNote::Kind kind);
     void EndEverything(double seconds);
+    // The process as a test, when its own code is measured; exitCode none: it never reported one.
+    void RecordTest(const Process& process, std::optional<std::uint32_t> exitCode, double seconds);
 
     const CollectRequest& m_Request;
     CollectionSetting m_Setting;
@@ -115,6 +117,8 @@ class Collection {
     std::set<std::string> m_SystemModulesSkipped;
     std::string m_ProgramFolder;  // comparable
     std::vector<ModuleNote> m_Notes;
+    std::vector<TestRun> m_Tests;
+    std::map<std::pair<int, std::uint32_t>, std::vector<std::size_t>> m_TestsOfLine;
     CollectResult m_Result;
     std::uint32_t m_RootId = 0;
     bool m_RootSeen = false;

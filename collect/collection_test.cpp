@@ -29,6 +29,7 @@ class FakeTarget : public DebugTarget {
     std::map<std::uint32_t, bool> trap;
     std::map<std::uint32_t, std::vector<std::uint32_t>> runOnly;
     std::vector<std::uint32_t> hidden;
+    std::map<std::uint32_t, std::string> commandLines;
     int endAll = 0;
 
     // Code bytes of a module loaded at base in a process.
@@ -66,7 +67,7 @@ class FakeTarget : public DebugTarget {
     }
     void EndAll() override { ++endAll; }
     void HideDebugger(std::uint32_t process) override { hidden.push_back(process); }
-    std::string CommandLine(std::uint32_t) override { return {}; }
+    std::string CommandLine(std::uint32_t process) override { return commandLines[process]; }
 };
 
 // Modules by image path: what reading each gives, and how often it was read.
@@ -220,22 +221,97 @@ TEST_F(CollectionTest, ArmsTheMeasuredLinesOfAModuleAndTellsEachLinesOutcome) {
     EXPECT_TRUE(result.anyDebugInformation);
 }
 
-TEST_F(CollectionTest, ALineReachedInOneProcessIsNotArmedInTheNext) {
+TEST_F(CollectionTest, OneShotStopsOncePerLinePerProcessAndEachProcessIsATest) {
     Start();
     Create(1, 1);
     Load(1, "C:\\tests\\own.dll");
     Break(1, 1, kDll + 0x100);
+    // Reached once in this process: no stop again here.
+    EXPECT_EQ(target.At(1, kDll + 0x100), kCode);
     Exit(1, 0);
     // A later process of the same program (a test runner's next test): its copy of the module is
-    // read once, and the line already reached stops nobody.
+    // read once, and the line stops it once too, so that it is known to have reached it.
     Create(2, 2);
     Load(2, "C:\\tests\\own.dll");
-    EXPECT_EQ(target.At(2, kDll + 0x100), kCode);
-    EXPECT_EQ(target.At(2, kDll + 0x200), kInt3);
+    EXPECT_EQ(target.At(2, kDll + 0x100), kInt3);
     EXPECT_EQ(modules.reads["C:\\tests\\own.dll"], 1);
     EXPECT_EQ(modules.reads["C:\\tests\\t.exe"], 1);
+    Break(2, 2, kDll + 0x100);
+    Break(2, 2, kDll + 0x300);
+    Exit(2, 5);
+    const CollectResult result = Finish();
+    EXPECT_EQ(result.lines[0].hits, 2u);
+    EXPECT_EQ(result.lines[0].tests, (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(result.lines[2].tests, (std::vector<std::size_t>{1}));
+    EXPECT_TRUE(result.lines[1].tests.empty());
+    ASSERT_EQ(result.tests.size(), 2u);
+    EXPECT_EQ(result.tests[1].exitCode, 5u);
+}
+
+TEST_F(CollectionTest, AProcessWithoutMeasuredCodeIsNoTest) {
+    modules.images["C:\\windows\\cmd.exe"] = ModuleRead{kMachineAmd64, std::nullopt, false};
+    target.commandLines = {{1, "cmd.exe /c run.cmd"}, {2, "t.exe --first"}, {3, "t.exe --second"}};
+    Start();
+    // A batch file's interpreter runs two test programs one after the other.
+    Create(1, 1, "C:\\windows\\cmd.exe");
+    seconds = 1;
+    Create(2, 2);
+    Break(2, 2, kExe + 0x100);
+    seconds = 3;
     Exit(2, 0);
-    EXPECT_EQ(Finish().lines[0].hits, 1u);
+    Create(3, 3);
+    EXPECT_FALSE(Raise(3, 3, 0xC0000005, 0x8000, false));
+    seconds = 4.5;
+    Exit(3, 0xC0000005);
+    Exit(1, 1);
+    const CollectResult result = Finish();
+    ASSERT_EQ(result.tests.size(), 2u);
+    EXPECT_EQ(result.tests[0].commandLine, "t.exe --first");
+    EXPECT_EQ(result.tests[0].image, "t.exe");
+    EXPECT_EQ(result.tests[0].end, ProgramEnd::kExited);
+    EXPECT_EQ(result.tests[0].exitCode, 0u);
+    EXPECT_DOUBLE_EQ(result.tests[0].seconds, 2.0);
+    EXPECT_EQ(result.tests[1].commandLine, "t.exe --second");
+    EXPECT_EQ(result.tests[1].end, ProgramEnd::kCrashed);
+    EXPECT_EQ(result.tests[1].exception, 0xC0000005u);
+    EXPECT_DOUBLE_EQ(result.tests[1].seconds, 1.5);
+    EXPECT_EQ(result.lines[0].tests, (std::vector<std::size_t>{0}));
+    // The interpreter's own end is the program's.
+    EXPECT_EQ(result.end, ProgramEnd::kExited);
+    EXPECT_EQ(result.exitCode, 1u);
+}
+
+TEST_F(CollectionTest, TestsTheCollectorEndedSaySo) {
+    struct Row {
+        const char* name;
+        bool rootExits;  // else the time-out ends everything
+        bool exitComes;
+        ProgramEnd end;
+        bool endedWithProgram;
+    };
+    const Row rows[] = {
+        {"outlived the program", true, true, ProgramEnd::kExited, true},
+        {"outlived the program, its exit never came", true, false, ProgramEnd::kExited, true},
+        {"ended at the time-out", false, true, ProgramEnd::kTimedOut, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        request.timeoutSeconds = 5;
+        Start();
+        Create(1, 1);
+        Create(2, 2);
+        if (row.rootExits) {
+            Exit(1, 0);
+        } else {
+            collection->OnTime(6, false);
+            Exit(1, 1);
+        }
+        if (row.exitComes) Exit(2, 1);
+        const CollectResult result = Finish();
+        ASSERT_EQ(result.tests.size(), 2u);
+        EXPECT_EQ(result.tests[1].end, row.end);
+        EXPECT_EQ(result.tests[1].endedWithProgram, row.endedWithProgram);
+    }
 }
 
 TEST_F(CollectionTest, ALineAtItsCapIsNotArmedInALaterProcess) {

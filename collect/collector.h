@@ -45,8 +45,10 @@ enum class NoCode {
 };
 
 struct LineOutcome {
-    std::uint64_t hits = 0;  // one-shot: 1 reached (more when threads reached it at once), 0 not
+    // One-shot: the processes that reached it (more when threads reached it at once), 0 not.
+    std::uint64_t hits = 0;
     NoCode noCode = NoCode::kNone;
+    std::vector<std::size_t> tests;  // the tests (CollectResult::tests) that reached it, ascending
 };
 
 enum class ProgramEnd {
@@ -65,6 +67,20 @@ struct ModuleNote {
     };
     std::string name;  // the module's file name
     Kind kind = Kind::kNoDebugInformation;
+};
+
+// A process the program ran whose own code is measured (a module of it names a measured file): a
+// test. The program itself, the programs a batch file runs, a test runner's children.
+struct TestRun {
+    std::string commandLine;  // as it was started, UTF-8 ("" when it could not be read)
+    std::string image;        // its executable's file name
+    // kExited (exitCode), kCrashed (exception), or how the collector ended it: kTimedOut or
+    // kStopped, and kExited with endedWithProgram when it outlived the program.
+    ProgramEnd end = ProgramEnd::kExited;
+    std::uint32_t exitCode = 0;
+    std::uint32_t exception = 0;
+    bool endedWithProgram = false;
+    double seconds = 0;  // from its start to its end
 };
 
 // A measured file that could be either of several files a module's debug information names.
@@ -90,6 +106,8 @@ struct CollectResult {
     std::vector<std::string> endedWithProgram;
     // The system's own modules whose debug information was not read (their file names, each once).
     std::size_t systemModulesSkipped = 0;
+    // The tests, in the order they started.
+    std::vector<TestRun> tests;
     double programSeconds = 0;          // from the start to the end of the program (the children included)
     double symbolSeconds = 0;           // spent loading debug information
     std::uint64_t breakpointStops = 0;  // stops of the program at our breakpoints (its cost)

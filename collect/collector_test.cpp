@@ -568,6 +568,13 @@ TEST_F(CollectStartTest, ABatchFileRunsItsProgramsUnderTheCollector) {
     EXPECT_EQ(result.lines[0].hits, 1u);
     EXPECT_EQ(result.lines[1].hits, 3u);
     EXPECT_EQ(result.lines[2].hits, 0u);
+    // Its two programs are the tests; the interpreter, whose code is not measured, is none.
+    ASSERT_EQ(result.tests.size(), 2u);
+    EXPECT_EQ(result.tests[0].commandLine, "\"" + program + "\" once");
+    EXPECT_EQ(result.tests[1].commandLine, "\"" + program + "\" loop 3");
+    EXPECT_EQ(result.tests[0].image, "collect_target.exe");
+    EXPECT_EQ(result.lines[0].tests, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(result.lines[1].tests, (std::vector<std::size_t>{1}));
 }
 
 TEST_F(CollectStartTest, AProgramWhosePathIsLongerThanTheSystemsLimitStarts) {

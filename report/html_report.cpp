@@ -67,6 +67,9 @@ table.code td.ln { width: 1%; text-align: right; color: var(--grey); border-left
   user-select: none; }
 table.code td.cnt { width: 1%; text-align: right; font-weight: 600; user-select: none; }
 table.code td.src { width: 98%; }
+span.tests { float: right; color: var(--grey); font-size: 11px; font-family: sans-serif; }
+table.tests td.passed { color: var(--hit); }
+table.tests td.failed, table.tests td.crashed, table.tests td.timedOut { color: var(--miss); }
 tr.ctx td.src { color: #57606a; }
 tr.hit td { background: var(--hit-bg); }
 tr.hit td.ln { border-left-color: var(--hit); }
@@ -167,6 +170,7 @@ class Page {
         m_Out += "</div>\n";
 
         FileTable();
+        Tests();
         NoCode();
         for (std::size_t i = 0; i < m_Report.files.size(); ++i) FileSection(i);
         m_Out += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
@@ -335,6 +339,40 @@ class Page {
         m_Out += "</tbody>\n</table>\n";
     }
 
+    // The tests the collector saw, with how many changed lines each reached.
+    void Tests() {
+        if (m_Report.tests.empty()) return;
+        m_Out += "<h2 class=\"caption\">" + std::string(kTestsCaption) + "</h2>\n";
+        m_Out += "<table class=\"files tests\" id=\"tests\">\n<thead><tr><th class=\"num\">#</th><th>" +
+                 std::string(kTestColumn) + "</th><th>" + kResultColumn + "</th><th class=\"num\">" + kTestSeconds +
+                 "</th><th class=\"num\">" + kLinesReached + "</th></tr></thead>\n<tbody>\n";
+        for (std::size_t i = 0; i < m_Report.tests.size(); ++i) {
+            const TestRun& test = m_Report.tests[i];
+            const std::string result = TestResultName(test);
+            m_Out += "<tr id=\"test-" + Number(i + 1) + "\"><td class=\"num\">" + Number(i + 1) + "</td><td><code>" +
+                     text::Escape(test.name.empty() ? test.command : test.name, text::EscapeFor::kHtml) +
+                     "</code></td><td class=\"" + result + "\" data-result=\"" + result + "\">" + ResultText(test) +
+                     "</td><td class=\"num\">" + SecondsText(test.seconds) + "</td><td class=\"num\">" +
+                     Number(test.linesReached) + "</td></tr>\n";
+        }
+        m_Out += "</tbody>\n</table>\n";
+    }
+
+    static std::string ResultText(const TestRun& test) {
+        switch (test.end) {
+            case ProgramRun::End::kCrashed:
+                return std::string(kTestCrashed) + " " + ExceptionText(test.exception);
+            case ProgramRun::End::kTimedOut:
+                return kTestTimedOut;
+            case ProgramRun::End::kStopped:
+                return kTestStopped;
+            case ProgramRun::End::kExited:
+                break;
+        }
+        if (test.endedWithProgram) return kTestEnded;
+        return test.exitCode == 0 ? std::string(kTestPassed) : std::string(kTestFailed) + " " + Number(test.exitCode);
+    }
+
     void FileSection(std::size_t index) {
         const FileReport& file = m_Report.files[index];
         m_Out += "<section class=\"file\" id=\"file-" + Number(index + 1) + "\">\n<h3><span class=\"path\">" +
@@ -402,12 +440,29 @@ class Page {
         m_Out += ">" + std::to_string(line) + "</td><td class=\"cnt\">";
         if (entry != nullptr) m_Out += Number(entry->count);
         m_Out += "</td>";
+        // Which tests reached the line, when there is more than the one: the first few and how many more.
+        std::string tests;
+        if (entry != nullptr && m_Report.tests.size() > 1 && !entry->tests.empty()) {
+            constexpr std::size_t kTestsShown = 3;
+            tests = "<span class=\"tests\" data-tests=\"";
+            for (std::size_t i = 0; i < entry->tests.size(); ++i)
+                tests += (i == 0 ? "" : " ") + Number(entry->tests[i] + 1);
+            tests += "\" title=\"" + std::string(kLineTests) + "\">";
+            for (std::size_t i = 0; i < entry->tests.size() && i < kTestsShown; ++i) {
+                tests += std::string(i == 0 ? "" : " ") + "<a href=\"#test-" + Number(entry->tests[i] + 1) + "\">#" +
+                         Number(entry->tests[i] + 1) + "</a>";
+            }
+            if (entry->tests.size() > kTestsShown) {
+                tests += " " + std::string(kMoreTests) + Number(entry->tests.size() - kTestsShown) + kMoreTestsUnit;
+            }
+            tests += "</span>";
+        }
         if (text != nullptr) {
-            m_Out += "<td class=\"src\">" + text::Escape(*text, text::EscapeFor::kHtml) + "</td>";
+            m_Out += "<td class=\"src\">" + tests + text::Escape(*text, text::EscapeFor::kHtml) + "</td>";
         } else if (sayAbsent) {
-            m_Out += "<td class=\"src absent\">" + std::string(kNoSourceLine) + "</td>";
+            m_Out += "<td class=\"src absent\">" + tests + std::string(kNoSourceLine) + "</td>";
         } else {
-            m_Out += "<td class=\"src\"></td>";
+            m_Out += "<td class=\"src\">" + tests + "</td>";
         }
         m_Out += "</tr>\n";
     }

@@ -332,5 +332,18 @@ TEST(FormatHtml, NamesTheProgramAndListsLinesWithoutCodeApart) {
     EXPECT_EQ(plain.find("program"), std::string::npos);
 }
 
+TEST(FormatHtml, ListsTheTestsAndTheTestsOfEachLine) {
+    const std::string page = FormatHtml(testing_support::CollectedFixtureReportWithTests(), nullptr, nullptr);
+    EXPECT_NE(page.find("<tr id=\"test-3\"><td class=\"num\">3</td><td><code>t.exe --case=&lt;c&gt;</code></td>"
+                        "<td class=\"crashed\" data-result=\"crashed\">"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<td class=\"num\">0.125</td><td class=\"num\">0</td></tr>"), std::string::npos);
+    // Line 12: three tests, all shown; a fourth would be counted.
+    EXPECT_NE(page.find("data-line=\"12\" data-count=\"7\"><td class=\"ln\""), std::string::npos);
+    EXPECT_NE(page.find("<span class=\"tests\" data-tests=\"1 2 4\""), std::string::npos) << page;
+    EXPECT_NE(page.find("<span class=\"tests\" data-tests=\"1 4\""), std::string::npos) << page;
+}
+
 }  // namespace
 }  // namespace report

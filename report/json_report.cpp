@@ -50,6 +50,27 @@ std::string Program(const ProgramRun& program) {
     return out;
 }
 
+// The tests, numbered from 1 in the order they started.
+std::string Tests(const std::vector<TestRun>& tests) {
+    std::string out = "  \"tests\": [";
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const TestRun& test = tests[i];
+        out += i == 0 ? "\n" : ",\n";
+        out += "    {\"id\": " + std::to_string(i + 1) + ", \"command\": " + Quoted(test.command);
+        if (!test.name.empty()) out += ", \"name\": " + Quoted(test.name);
+        out += ", \"result\": \"" + std::string(TestResultName(test)) + "\"";
+        if (test.end == ProgramRun::End::kCrashed) {
+            out += ", \"exception\": \"" + ExceptionText(test.exception) + "\"";
+        } else if (test.end == ProgramRun::End::kExited) {
+            out += ", \"exitCode\": " + std::to_string(test.exitCode);
+        }
+        out += ", \"seconds\": " + SecondsText(test.seconds) +
+               ", \"linesReached\": " + std::to_string(test.linesReached) + "}";
+    }
+    out += tests.empty() ? "],\n" : "\n  ],\n";
+    return out;
+}
+
 std::string NoCode(const std::vector<NoCodeFile>& files) {
     std::string out = "  \"noCode\": [";
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -71,7 +92,7 @@ std::string NoCode(const std::vector<NoCodeFile>& files) {
 std::string FormatJson(const Report& report) {
     std::string out = "{\n  \"run\": " + Quoted(report.runId) + ",\n";
     out += "  \"onePerBlock\": " + std::string(report.onePerBlock ? "true" : "false") + ",\n";
-    if (report.program) out += Program(*report.program);
+    if (report.program) out += Program(*report.program) + (report.tests.empty() ? std::string() : Tests(report.tests));
     out += "  \"totals\": {" + Totals(report.totals) + "},\n";
     out += "  \"files\": [";
     for (std::size_t i = 0; i < report.files.size(); ++i) {
@@ -83,7 +104,15 @@ std::string FormatJson(const Report& report) {
         for (const ReportLine& line : file.lines) {
             if (line.count == 0) continue;
             out += first ? "" : ", ";
-            out += "{\"line\": " + std::to_string(line.line) + ", \"count\": " + std::to_string(line.count) + "}";
+            out += "{\"line\": " + std::to_string(line.line) + ", \"count\": " + std::to_string(line.count);
+            // Which tests reached it, when there is more than the one.
+            if (report.tests.size() > 1) {
+                out += ", \"tests\": [";
+                for (std::size_t t = 0; t < line.tests.size(); ++t)
+                    out += (t == 0 ? "" : ", ") + std::to_string(line.tests[t] + 1);
+                out += "]";
+            }
+            out += "}";
             first = false;
         }
         out += "],\n     \"notHitLines\": [";

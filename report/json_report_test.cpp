@@ -138,6 +138,44 @@ TEST(FormatJson, NamesWhatOnlySomeCollectionsHave) {
         << json;
 }
 
+TEST(FormatJson, ListsTheTestsAndWhichReachedEachLine) {
+    const std::string json = FormatJson(testing_support::CollectedFixtureReportWithTests());
+    EXPECT_NE(json.find("  \"tests\": [\n"
+                        "    {\"id\": 1, \"command\": \"t.exe --case=a\", \"result\": \"passed\", \"exitCode\": 0, "
+                        "\"seconds\": 0.500, \"linesReached\": 2},\n"
+                        "    {\"id\": 2, \"command\": \"t.exe --case=b\", \"result\": \"passed\", \"exitCode\": 0, "
+                        "\"seconds\": 0.250, \"linesReached\": 1},\n"
+                        "    {\"id\": 3, \"command\": \"t.exe --case=<c>\", \"result\": \"crashed\", "
+                        "\"exception\": \"0xC0000005\", \"seconds\": 0.125, \"linesReached\": 0},\n"
+                        "    {\"id\": 4, \"command\": \"t.exe --case=d\", \"result\": \"failed\", \"exitCode\": 3, "
+                        "\"seconds\": 1.000, \"linesReached\": 2}\n"
+                        "  ],\n"
+                        "  \"totals\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"hitLines\": [{\"line\": 10, \"count\": 1, \"tests\": [1, 4]}, "
+                        "{\"line\": 12, \"count\": 7, \"tests\": [1, 2, 4]}]"),
+              std::string::npos)
+        << json;
+}
+
+// With one test, the lines name no tests: they would all name the one.
+TEST(FormatJson, OneTestIsListedAndTheLinesStayAsTheyWere) {
+    report::CollectedHits hits = testing_support::CollectedFixtureHits();
+    hits.lines[{".\\src\\calc.cpp", 10}].tests = {0};
+    hits.tests.emplace_back();
+    hits.tests.back().command = "tests.exe";
+    const std::string json = FormatJson(MakeCollectedReport(testing_support::CollectedFixtureManifest(), hits,
+                                                            std::nullopt, testing_support::CollectedFixtureMeasured));
+    EXPECT_NE(json.find("\"tests\": [\n    {\"id\": 1, \"command\": \"tests.exe\", \"result\": \"passed\", "
+                        "\"exitCode\": 0, \"seconds\": 0.000, \"linesReached\": 1}\n  ],"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"hitLines\": [{\"line\": 10, \"count\": 1}, {\"line\": 12, \"count\": 7}]"),
+              std::string::npos)
+        << json;
+}
+
 // Each way a program ends, as the JSON names it.
 TEST(FormatJson, NamesEachWayTheProgramEnded) {
     struct Row {

@@ -1,5 +1,7 @@
 #include "report/markdown_report.h"
 
+#include <set>
+
 #include "text/escape.h"
 
 namespace report {
@@ -32,6 +34,17 @@ std::string FormatMarkdown(const Report& report) {
                text::Escape(ProgramEndText(*report.program), text::EscapeFor::kMarkdown) + ".";
     }
     out += "\n\n";
+    if (!report.tests.empty()) {
+        out += "**Tests** (" + std::to_string(report.tests.size()) + "):";
+        for (std::size_t i = 0; i < report.tests.size(); ++i) {
+            const TestRun& test = report.tests[i];
+            out += std::string(i == 0 ? " " : "; ") + "#" + std::to_string(i + 1) + " " +
+                   text::Escape(test.name.empty() ? test.command : test.name, text::EscapeFor::kMarkdown) + " " +
+                   TestResultName(test) + ", " + std::to_string(test.linesReached) +
+                   (test.linesReached == 1 ? " changed line" : " changed lines");
+        }
+        out += ".\n\n";
+    }
     out += "| File | Lines | Reached | Not reached | % | Lines not reached |\n";
     out += "|:-----|------:|--------:|------------:|--:|:------------------|\n";
     for (const FileReport& file : report.files) {
@@ -43,6 +56,19 @@ std::string FormatMarkdown(const Report& report) {
                std::to_string(file.totals.lines) + " | " + std::to_string(file.totals.hit) + " | " +
                std::to_string(file.totals.NotHit()) + " | " + PercentText(file.totals) + "% | " + LineRanges(missed) +
                " |\n";
+    }
+    // With several tests, which of them reach each file's changed lines.
+    if (report.tests.size() > 1) {
+        std::string reaching;
+        for (const FileReport& file : report.files) {
+            std::set<std::size_t> tests;
+            for (const ReportLine& line : file.lines) tests.insert(line.tests.begin(), line.tests.end());
+            reaching += "- " + text::Escape(file.displayPath, text::EscapeFor::kMarkdown) + ":";
+            if (tests.empty()) reaching += " no test";
+            for (std::size_t test : tests) reaching += " #" + std::to_string(test + 1);
+            reaching += "\n";
+        }
+        out += "\nTests that reach each file's changed lines:\n" + reaching;
     }
     const std::pair<NoCodeReason, const char*> noCode[] = {
         {NoCodeReason::kNoCodeAtLine, "Changed lines without code in the program, not measured:"},

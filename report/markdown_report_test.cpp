@@ -103,5 +103,17 @@ TEST(FormatMarkdown, NamesTheProgramsEndAndListsLinesWithoutCodeApart) {
               "Changed lines of files that no loaded module lists, not measured: src/dll/plugin\\.cpp 1-2.\n");
 }
 
+TEST(FormatMarkdown, NamesTheTestsAndWhichReachEachFile) {
+    const std::string markdown = FormatMarkdown(testing_support::CollectedFixtureReportWithTests());
+    EXPECT_NE(markdown.find("**Tests** (4): #1 t\\.exe \\-\\-case=a passed, 2 changed lines; #2 t\\.exe "
+                            "\\-\\-case=b passed, 1 changed line; #3 t\\.exe \\-\\-case=&lt;c\\> crashed, 0 changed "
+                            "lines; #4 t\\.exe \\-\\-case=d failed, 2 changed lines.\n\n| File"),
+              std::string::npos)
+        << markdown;
+    EXPECT_NE(markdown.find("\nTests that reach each file's changed lines:\n- src/calc\\.cpp: #1 #2 #4\n"),
+              std::string::npos)
+        << markdown;
+}
+
 }  // namespace
 }  // namespace report

@@ -78,6 +78,7 @@ Report MakeAnyReport(const Manifest& manifest, const HitCounts& counts, const Co
             const auto line = static_cast<std::int32_t>(stored + 1);
             const bool own = stored == tracepoint.startLine;
             std::uint64_t count = 0;
+            const std::vector<std::size_t>* tests = nullptr;
             if (collected == nullptr) {
                 count = hitsOf(tracepoint.number);
             } else if (auto seen = collected->lines.find({tracepoint.path, line}); seen != collected->lines.end()) {
@@ -93,6 +94,7 @@ Report MakeAnyReport(const Manifest& manifest, const HitCounts& counts, const Co
                     continue;
                 }
                 count = seen->second.hits;
+                tests = &seen->second.tests;
             }
             // A file is listed from its first measured line: with the collector, one whose lines all
             // have no code is not.
@@ -110,11 +112,12 @@ Report MakeAnyReport(const Manifest& manifest, const HitCounts& counts, const Co
             }
             std::map<std::int32_t, ReportLine>& lines = fileLines[fileAt];
             auto [entry, isNew] =
-                lines.emplace(line, ReportLine{line, count, tracepoint.number, own, tracepoint.label});
+                lines.emplace(line, ReportLine{line, count, tracepoint.number, own, tracepoint.label, {}});
             // Its own tracepoint wins a line over another's block; then the higher count.
             if (!isNew && ((own && !entry->second.own) || (own == entry->second.own && count > entry->second.count))) {
-                entry->second = ReportLine{line, count, tracepoint.number, own, tracepoint.label};
+                entry->second = ReportLine{line, count, tracepoint.number, own, tracepoint.label, {}};
             }
+            if (tests != nullptr) entry->second.tests = *tests;
         }
     }
     for (std::size_t i = 0; i < report.files.size(); ++i) {
@@ -138,7 +141,17 @@ Report MakeAnyReport(const Manifest& manifest, const HitCounts& counts, const Co
     for (std::size_t i = 0; i < report.noCode.size(); ++i) {
         report.noCode[i].lines.assign(noCodeLines[i].begin(), noCodeLines[i].end());
     }
-    if (collected != nullptr) report.program = collected->program;
+    if (collected != nullptr) {
+        report.program = collected->program;
+        report.tests = collected->tests;
+        for (const FileReport& file : report.files) {
+            for (const ReportLine& line : file.lines) {
+                for (std::size_t test : line.tests) {
+                    if (test < report.tests.size()) ++report.tests[test].linesReached;
+                }
+            }
+        }
+    }
 
     report.unknownMessages = counts.beyond;
     for (std::size_t number = 1; number < counts.hits.size(); ++number) {
@@ -195,6 +208,21 @@ const char* ProgramEndName(ProgramRun::End end) {
             break;
     }
     return "stopped";
+}
+
+const char* TestResultName(const TestRun& test) {
+    switch (test.end) {
+        case ProgramRun::End::kCrashed:
+            return "crashed";
+        case ProgramRun::End::kTimedOut:
+            return "timedOut";
+        case ProgramRun::End::kStopped:
+            return "stopped";
+        case ProgramRun::End::kExited:
+            break;
+    }
+    if (test.endedWithProgram) return "ended";
+    return test.exitCode == 0 ? "passed" : "failed";
 }
 
 const char* NoCodeReasonName(NoCodeReason reason) {

@@ -17,11 +17,12 @@
 namespace report {
 
 struct ReportLine {
-    std::int32_t line = 0;         // the editor's: the first line is 1
-    std::uint64_t count = 0;       // hits; 0 is not hit
-    std::uint32_t tracepoint = 0;  // the number of the tracepoint that stands for the line
-    bool own = true;               // the tracepoint's own line; false for another line of its block
-    std::string label;             // the tracepoint's
+    std::int32_t line = 0;           // the editor's: the first line is 1
+    std::uint64_t count = 0;         // hits; 0 is not hit
+    std::uint32_t tracepoint = 0;    // the number of the tracepoint that stands for the line
+    bool own = true;                 // the tracepoint's own line; false for another line of its block
+    std::string label;               // the tracepoint's
+    std::vector<std::size_t> tests;  // with the collector's hits: the tests (Report::tests) that reached it
 };
 
 struct LineTotals {
@@ -113,15 +114,35 @@ struct ProgramRun {
     bool Succeeded() const { return end == End::kExited && exitCode == 0; }
 };
 
+// A test of a program run under the collector: one of its processes whose own code is measured
+// (the program, the programs of a batch file, a test runner's children), or one GoogleTest test run
+// in a process of its own.
+struct TestRun {
+    std::string command;  // the process's command line, UTF-8
+    std::string name;     // a GoogleTest test's suite and name; "" for a process
+    ProgramRun::End end = ProgramRun::End::kExited;
+    std::uint32_t exitCode = 0;
+    std::uint32_t exception = 0;
+    bool endedWithProgram = false;  // it outlived the program and was ended with it
+    double seconds = 0;
+    std::uint64_t linesReached = 0;  // measured lines it reached (the report counts them)
+
+    // Exited with 0 by itself.
+    bool Passed() const { return end == ProgramRun::End::kExited && exitCode == 0 && !endedWithProgram; }
+};
+
 // The collector's hits, line by line: for a decoded path and an editor line, how often the program
-// reached it, or why no code stands there. A measured line it does not list was not reached.
+// reached it, or why no code stands there, and which tests reached it. A measured line it does not
+// list was not reached.
 struct LineHits {
     std::uint64_t hits = 0;
     std::optional<NoCodeReason> noCode;
+    std::vector<std::size_t> tests;  // indices into CollectedHits::tests, ascending
 };
 struct CollectedHits {
     std::map<std::pair<std::string, std::int32_t>, LineHits> lines;
     ProgramRun program;
+    std::vector<TestRun> tests;
 };
 
 struct Report {
@@ -149,7 +170,14 @@ struct Report {
     // code stands for, by file and reason (in file order, kept out of files and totals).
     std::optional<ProgramRun> program;
     std::vector<NoCodeFile> noCode;
+    // With the collector's hits: its tests, in the order they started, each with the count of
+    // measured lines it reached.
+    std::vector<TestRun> tests;
 };
+
+// A test's result as the documents name it: "passed", "failed" (exited with another code),
+// "crashed", "timedOut", "stopped" or "ended" (it outlived the program).
+const char* TestResultName(const TestRun& test);
 
 // Whether the tracepoints of a file count, given its path decoded (".\src\a.cpp").
 using MeasuredFile = std::function<LeftOutReason(const std::string& path)>;

@@ -1,5 +1,6 @@
 #include "report/summary.h"
 
+#include <map>
 #include <utility>
 
 #include "report/markdown_report.h"
@@ -31,6 +32,16 @@ std::string FormatSummary(const Report& report) {
                                                     : std::string("counting every hit")
                               : std::string("one-shot")) +
                ".\n";
+        // Several tests: how many, and how they ended.
+        if (report.tests.size() > 1) {
+            std::map<std::string, std::size_t> results;
+            for (const TestRun& test : report.tests) ++results[TestResultName(test)];
+            out += "Tests: " + std::to_string(report.tests.size());
+            for (const char* result : {"passed", "failed", "crashed", "timedOut", "stopped", "ended"}) {
+                if (results.count(result) != 0) out += ", " + std::to_string(results[result]) + " " + result;
+            }
+            out += ".\n";
+        }
         // The lines left out, as counts: the documents list them.
         std::size_t withoutCode = 0, withoutCodeFiles = 0, notListed = 0, notListedFiles = 0;
         for (const NoCodeFile& file : report.noCode) {

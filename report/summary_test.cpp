@@ -105,6 +105,13 @@ TEST(FormatSummary, NamesTheProgramItsTimesAndCountsTheLinesWithoutCode) {
               "README.md (1 line).\n");
 }
 
+TEST(FormatSummary, CountsTheTestsByHowTheyEnded) {
+    const std::string summary = FormatSummary(testing_support::CollectedFixtureReportWithTests());
+    EXPECT_NE(summary.find("\nTests: 4, 2 passed, 1 failed, 1 crashed.\n"), std::string::npos) << summary;
+    // One test is the program itself: nothing to count.
+    EXPECT_EQ(FormatSummary(testing_support::CollectedFixtureReport()).find("Tests:"), std::string::npos);
+}
+
 TEST(FormatSummary, NamesWhatOnlySomeCollectionsHave) {
     Report report = testing_support::CollectedFixtureReport();
     ProgramRun& program = *report.program;

@@ -85,6 +85,22 @@ constexpr char kNotSixtyFourBit[] = u8"32ビットのため測定しないモジ
 // Measured files that no module's line table lists.
 constexpr char kUnmatchedFiles[] = u8"どのモジュールの行テーブルにもない測定ファイル：";
 
+// The tests of a program run under the collector (its processes, or GoogleTest tests).
+constexpr char kTestsCaption[] = u8"テスト";               // tests
+constexpr char kTestColumn[] = u8"テスト";                 // test
+constexpr char kResultColumn[] = u8"結果";                 // result
+constexpr char kTestSeconds[] = u8"時間（秒）";            // time (seconds)
+constexpr char kLinesReached[] = u8"到達した変更行";       // changed lines reached
+constexpr char kTestPassed[] = u8"成功";                   // passed
+constexpr char kTestFailed[] = u8"失敗";                   // failed
+constexpr char kTestCrashed[] = u8"異常終了";              // crashed
+constexpr char kTestTimedOut[] = u8"時間切れ";             // timed out
+constexpr char kTestStopped[] = u8"中断";                  // stopped
+constexpr char kTestEnded[] = u8"プログラムとともに終了";  // ended with the program
+constexpr char kLineTests[] = u8"到達したテスト";          // tests that reached the line
+constexpr char kMoreTests[] = u8"ほか";                    // and more (followed by a count)
+constexpr char kMoreTestsUnit[] = u8"件";                  // (counter of tests)
+
 }  // namespace report
 
 #endif  // HITMAPPER_REPORT_UI_TEXTS_H_

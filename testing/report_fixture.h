@@ -167,6 +167,28 @@ inline report::Report CollectedFixtureReport() {
                                        CollectedFixtureMeasured);
 }
 
+// The collected fixture run as four tests (processes of a test runner): line 10 reached by the first
+// and the fourth, line 12 by all but the third; the third crashed, the fourth failed.
+inline report::Report CollectedFixtureReportWithTests() {
+    report::CollectedHits hits = CollectedFixtureHits();
+    const std::string calc = ".\\src\\calc.cpp";
+    hits.lines[{calc, 10}].tests = {0, 3};
+    hits.lines[{calc, 12}].tests = {0, 1, 3};
+    auto test = [](const char* command, report::ProgramRun::End end, std::uint32_t code, double seconds) {
+        report::TestRun run;
+        run.command = command;
+        run.end = end;
+        (end == report::ProgramRun::End::kCrashed ? run.exception : run.exitCode) = code;
+        run.seconds = seconds;
+        return run;
+    };
+    hits.tests = {test("t.exe --case=a", report::ProgramRun::End::kExited, 0, 0.5),
+                  test("t.exe --case=b", report::ProgramRun::End::kExited, 0, 0.25),
+                  test("t.exe --case=<c>", report::ProgramRun::End::kCrashed, 0xC0000005, 0.125),
+                  test("t.exe --case=d", report::ProgramRun::End::kExited, 3, 1)};
+    return report::MakeCollectedReport(CollectedFixtureManifest(), hits, std::nullopt, CollectedFixtureMeasured);
+}
+
 }  // namespace testing_support
 
 #endif  // HITMAPPER_TESTING_REPORT_FIXTURE_H_
