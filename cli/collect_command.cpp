@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "analysis/source_tree_pairing.h"
 #include "cli/collect_report.h"
@@ -32,6 +34,11 @@ BOOL WINAPI OnCollectControl(DWORD) {
     if (g_CollectInterrupts++ > 0) platform::EndThisProgram(kCollectFailed);
     g_CollectControl.Stop();
     return TRUE;
+}
+
+bool IsConsole(DWORD which) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(which), &mode) != 0;
 }
 
 void PrintCollectError(const std::string& text) {
@@ -92,7 +99,26 @@ int RunCollectCommand(const std::vector<std::string>& arguments) {
 
     // Handlers are asked last first: this one answers while the program runs.
     SetConsoleCtrlHandler(OnCollectControl, TRUE);
-    collect::CollectResult result = collect::Collect(request, g_CollectControl);
+    collect::CollectResult result;
+    if (command.eachTest) {
+        // Tests done of all, as a build's progress line, where someone watches the console.
+        const bool console = IsConsole(STD_ERROR_HANDLE);
+        auto progress = [console](std::size_t done, std::size_t all) {
+            if (!console) return;
+            std::fprintf(stderr, "\r[%zu/%zu] tests done", done, all);
+            if (done == all) std::fputc('\n', stderr);
+            std::fflush(stderr);
+        };
+        const unsigned jobs = command.jobs != 0 ? command.jobs : std::max(1u, std::thread::hardware_concurrency());
+        std::string refusal;
+        result = collect::CollectEachTest(request, jobs, g_CollectControl, progress, refusal);
+        if (!refusal.empty()) {
+            PrintCollectError(refusal + "; nothing was run or written");
+            return kCollectRefused;
+        }
+    } else {
+        result = collect::Collect(request, g_CollectControl);
+    }
     const double collectorSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     if (result.end == collect::ProgramEnd::kNotStarted) {
         PrintCollectError("the program could not be started: " + command.program +

@@ -4,6 +4,7 @@
 // information, and collect over it. Part of app_tests, which owns the files beside the executables.
 #include <windows.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -298,4 +299,153 @@ TEST_F(CollectCommandTest, AProgramWithoutDebugInformationFails) {
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"noDebugInformation\": [\"loop.exe\"]"), std::string::npos) << json;
+}
+
+namespace {
+
+// The GoogleTest program over testing/data/collect_gtest: its trace run, and the program.
+class CollectTestsCommandTest : public CollectCommandTest {
+  protected:
+    std::string GtestTraceRun() {
+        testing_support::ProgramResult run =
+            Run({"--before", testing_support::TestDataPath("collect_gtest/before"), "--after", GtestAfter(), "--output",
+                 PathOf("gtest-trace.xml"), "--trace"});
+        EXPECT_EQ(run.exitCode, 0u) << run.err;
+        return PathOf("gtest-trace.xml");
+    }
+    static std::string GtestAfter() { return testing_support::TestDataPath("collect_gtest/after"); }
+    static std::string GtestProgram() {
+        std::string path = std::string(HITMAPPER_COLLECT_GTEST) + "calc_tests.exe";
+        for (char& c : path) c = c == '/' ? '\\' : c;
+        return path[0] == '\\' ? "Z:" + path : path;
+    }
+    // The line of src/calc.cpp that carries "// @marker".
+    static int LineOf(const std::string& marker) {
+        const std::string source = testing_support::ReadAll(GtestAfter() + "\\src\\calc.cpp");
+        int line = 1;
+        for (std::size_t at = 0; at < source.size(); ++at) {
+            if (source.compare(at, marker.size() + 4, "// @" + marker) == 0) return line;
+            if (source[at] == '\n') ++line;
+        }
+        ADD_FAILURE() << "no marker " << marker;
+        return 0;
+    }
+    // The "tests" of one line in the JSON ("" when the line names none).
+    static std::string TestsOfLine(const std::string& json, int line) {
+        const std::string key = "{\"line\": " + std::to_string(line) + ", \"count\": ";
+        const std::size_t at = json.find(key);
+        if (at == std::string::npos) return "not reached";
+        const std::size_t end = json.find('}', at);
+        const std::size_t tests = json.find("\"tests\": [", at);
+        return tests == std::string::npos || tests > end ? ""
+                                                         : json.substr(tests + 10, json.find(']', tests) - tests - 10);
+    }
+    // The JSON without its times, which differ from run to run.
+    static std::string WithoutTimes(std::string json) {
+        for (const char* key : {"\"seconds\": ", "Seconds\": "}) {
+            for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at + 1)) {
+                const std::size_t from = at + std::strlen(key);
+                const std::size_t to = json.find_first_not_of("0123456789.", from);
+                json.replace(from, to - from, "T");
+            }
+        }
+        return json;
+    }
+};
+
+}  // namespace
+
+// --each-test runs each GoogleTest test in a process of its own: the tests and the lines each
+// reached are as the program's tests dictate (src/calc.cpp's marked lines), its result as each
+// ended; one or two at once give the same documents.
+TEST_F(CollectTestsCommandTest, EachTestIsNamedWithTheLinesItReached) {
+    const std::string trace = GtestTraceRun();
+    std::string documents[2][2];  // JSON and Markdown, for --jobs 1 and 2
+    for (int jobs = 1; jobs <= 2; ++jobs) {
+        SCOPED_TRACE(jobs);
+        const std::string json = PathOf("each" + std::to_string(jobs) + ".json");
+        const std::string markdown = PathOf("each" + std::to_string(jobs) + ".md");
+        testing_support::ProgramResult result =
+            Run({"collect", "--breakpoints", trace, "--sln", GtestAfter(), "--json", json, "--markdown", markdown,
+                 "--each-test", "--jobs", std::to_string(jobs), "--", GtestProgram()});
+        ASSERT_TRUE(result.finished);
+        // One test failed and one crashed: the worst decides.
+        EXPECT_EQ(result.exitCode, 4u) << result.err;
+        EXPECT_NE(result.err.find("Tests: 9, 7 passed, 1 failed, 1 crashed."), std::string::npos) << result.err;
+        documents[jobs - 1][0] = testing_support::ReadAll(json);
+        documents[jobs - 1][1] = testing_support::ReadAll(markdown);
+    }
+    EXPECT_EQ(WithoutTimes(documents[0][0]), WithoutTimes(documents[1][0]));
+    EXPECT_EQ(documents[0][1], documents[1][1]);
+    const std::string& json = documents[0][0];
+    // The tests in the program's own order, by name, each with its result.
+    const char* const tests[][2] = {
+        {"Calc.Adds", "passed"},
+        {"Calc.AddsAndSubtracts", "passed"},
+        {"Calc.ReachesNoChangedLine", "passed"},
+        {"Calc.FailsOnPurpose", "failed"},
+        {"Calc.Crashes", "crashed"},
+        {"CalcTyped/0.Subtracts", "passed"},
+        {"CalcTyped/1.Subtracts", "passed"},
+        {"Small/CalcTwice.Doubles/0", "passed"},
+        {"Small/CalcTwice.Doubles/1", "passed"},
+    };
+    for (std::size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(tests[i][0]);
+        const std::size_t at = json.find("{\"id\": " + std::to_string(i + 1) + ", ");
+        ASSERT_NE(at, std::string::npos) << json;
+        const std::string entry = json.substr(at, json.find('}', at) - at);
+        EXPECT_NE(entry.find("\"name\": \"" + std::string(tests[i][0]) + "\""), std::string::npos) << entry;
+        EXPECT_NE(entry.find("--gtest_filter=" + std::string(tests[i][0])), std::string::npos) << entry;
+        EXPECT_NE(entry.find("\"result\": \"" + std::string(tests[i][1]) + "\""), std::string::npos) << entry;
+    }
+    // Which test reaches which line, worked out from the tests' code.
+    EXPECT_EQ(TestsOfLine(json, LineOf("add")), "1, 2");
+    EXPECT_EQ(TestsOfLine(json, LineOf("subtract")), "2, 6, 7");
+    EXPECT_EQ(TestsOfLine(json, LineOf("divide")), "4");
+    EXPECT_EQ(TestsOfLine(json, LineOf("twice")), "5, 8, 9");
+    EXPECT_EQ(TestsOfLine(json, LineOf("nowhere")), "5");
+}
+
+// Without --each-test the program is one process, so one test: it crashes at Calc.Crashes, and
+// the tests after it never run.
+TEST_F(CollectTestsCommandTest, TheProgramInOneProcessIsOneTest) {
+    const std::string trace = GtestTraceRun();
+    testing_support::ProgramResult result = Run(
+        {"collect", "--breakpoints", trace, "--sln", GtestAfter(), "--json", PathOf("one.json"), "--", GtestProgram()});
+    EXPECT_EQ(result.exitCode, 4u) << result.err;
+    const std::string json = testing_support::ReadAll(PathOf("one.json"));
+    EXPECT_NE(json.find("\"tests\": [\n    {\"id\": 1, "), std::string::npos) << json;
+    EXPECT_EQ(json.find("{\"id\": 2, "), std::string::npos) << json;
+    EXPECT_EQ(TestsOfLine(json, LineOf("twice")), "");
+}
+
+// A batch file that runs the program twice, each time with a filter of its own: two tests.
+TEST_F(CollectTestsCommandTest, ABatchFilesProgramsAreItsTests) {
+    const std::string trace = GtestTraceRun();
+    WriteBytes("both.cmd", "@echo off\r\n\"" + GtestProgram() + "\" --gtest_filter=Calc.Adds\r\n\"" + GtestProgram() +
+                               "\" --gtest_filter=CalcTyped/*\r\n");
+    testing_support::ProgramResult result = Run({"collect", "--breakpoints", trace, "--sln", GtestAfter(), "--json",
+                                                 PathOf("both.json"), "--", PathOf("both.cmd")});
+    EXPECT_EQ(result.exitCode, 0u) << result.err;
+    const std::string json = testing_support::ReadAll(PathOf("both.json"));
+    EXPECT_NE(json.find("{\"id\": 1, \"command\": \"\\\"" + GtestProgram().substr(0, 2)), std::string::npos) << json;
+    EXPECT_NE(json.find("--gtest_filter=Calc.Adds\", \"result\": \"passed\""), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"id\": 2, "), std::string::npos) << json;
+    EXPECT_NE(json.find("--gtest_filter=CalcTyped/*\", \"result\": \"passed\""), std::string::npos) << json;
+    EXPECT_EQ(json.find("{\"id\": 3, "), std::string::npos) << json;
+    EXPECT_EQ(TestsOfLine(json, LineOf("add")), "1");
+    EXPECT_EQ(TestsOfLine(json, LineOf("subtract")), "2");
+}
+
+// A program that is no GoogleTest program is not run at all with --each-test.
+TEST_F(CollectTestsCommandTest, EachTestRefusesAProgramThatIsNoGoogleTestProgram) {
+    const std::string trace = TraceRun();
+    testing_support::ProgramResult result = Run(
+        {"collect", "--breakpoints", trace, "--json", PathOf("no.json"), "--each-test", "--", LoopProgram("dwarf")});
+    EXPECT_EQ(result.exitCode, 1u) << result.err;
+    EXPECT_NE(result.err.find("is not a GoogleTest program"), std::string::npos) << result.err;
+    // The loop's program prints its total when it runs.
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(testing_support::FileExists(PathOf("no.json")));
 }

@@ -22,7 +22,7 @@ const char kUsage[] =
     "  [--files PATTERNS] [--exclude PATTERNS]\n"
     "       HitmapperCmd.exe collect --breakpoints FILE [--sln DIR] [--html FILE] [--json FILE]\n"
     "  [--cobertura FILE] [--markdown FILE] [--fail-under PERCENT] [--count] [--max-hits N]\n"
-    "  [--timeout SECONDS] -- PROGRAM [ARGUMENTS...]\n"
+    "  [--timeout SECONDS] [--each-test [--jobs N]] -- PROGRAM [ARGUMENTS...]\n"
     "       HitmapperCmd.exe --help | --version\n"
     "\n"
     "Writes a breakpoint file with a breakpoint on every changed line of the after tree and the\n"
@@ -301,7 +301,9 @@ ArgumentsResult ParseCollectArguments(const std::vector<std::string>& arguments,
     AddText(app, "--cobertura", command.cobertura);
     AddText(app, "--markdown", command.markdown);
     app.add_flag("--count", command.count);
-    std::string failUnder, maxHits, timeout;
+    app.add_flag("--each-test", command.eachTest);
+    std::string failUnder, maxHits, timeout, jobs;
+    CLI::Option* jobsOption = AddText(app, "--jobs", jobs);
     CLI::Option* failUnderOption = AddText(app, "--fail-under", failUnder);
     CLI::Option* maxHitsOption = AddText(app, "--max-hits", maxHits);
     CLI::Option* timeoutOption = AddText(app, "--timeout", timeout);
@@ -325,6 +327,15 @@ ArgumentsResult ParseCollectArguments(const std::vector<std::string>& arguments,
         // A day at most: a test run that long is one that hangs.
         if (!ParseCount("--timeout", timeout, 86400, seconds, message)) return ArgumentsResult::kBad;
         command.timeoutSeconds = static_cast<std::uint32_t>(seconds);
+    }
+    if (jobsOption->count() != 0) {
+        if (!command.eachTest) {
+            message = "--jobs runs tests at once: it goes with --each-test";
+            return ArgumentsResult::kBad;
+        }
+        std::uint64_t count = 0;
+        if (!ParseCount("--jobs", jobs, 64, count, message)) return ArgumentsResult::kBad;
+        command.jobs = static_cast<std::uint32_t>(count);
     }
     return ArgumentsResult::kRun;
 }

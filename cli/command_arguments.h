@@ -54,7 +54,9 @@ struct CollectCommand {
     std::optional<double> failUnder;     // percent
     bool count = false;                  // count every entry to a line (also set by --max-hits)
     std::uint64_t maxHits = 0;           // 0: no cap
-    std::uint32_t timeoutSeconds = 0;    // 0: none
+    std::uint32_t timeoutSeconds = 0;    // 0: none; with eachTest, per test
+    bool eachTest = false;               // each GoogleTest test in a process of its own
+    std::uint32_t jobs = 0;              // with eachTest: tests at once; 0: one per hardware thread
     std::string program;                 // the first field after "--"
     std::vector<std::string> arguments;  // the fields after it, as they are
 };

@@ -87,6 +87,7 @@ report::CollectedHits HitsOfCollection(const std::vector<collect::MeasuredLine>&
     for (const collect::TestRun& run : result.tests) {
         report::TestRun test;
         test.command = run.commandLine.empty() ? ansiToUtf8(run.image) : run.commandLine;
+        test.name = run.name;
         test.end = EndOf(run.end);
         test.exitCode = run.exitCode;
         test.exception = run.exception;

@@ -83,13 +83,25 @@ struct Collection::Process {
     void Ran(std::uint32_t threadId) { threads.erase(threadId); }
 };
 
+std::shared_ptr<const ModuleRead> ModuleCache::Find(const std::string& identity) const {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto found = m_Reads.find(identity);
+    return found == m_Reads.end() ? nullptr : found->second;
+}
+
+void ModuleCache::Keep(const std::string& identity, std::shared_ptr<const ModuleRead> read) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Reads.emplace(identity, std::move(read));
+}
+
 Collection::Collection(const CollectRequest& request, const CollectionSetting& setting, DebugTarget& target,
-                       ModuleSource& modules)
+                       ModuleSource& modules, ModuleCache* cache)
     : m_Request(request),
       m_Setting(setting),
       m_Target(target),
       m_Modules(modules),
-      m_Hits(request.count ? request.maxHits : 0) {
+      m_Hits(request.count ? request.maxHits : 0),
+      m_Cache(cache != nullptr ? *cache : m_OwnCache) {
     // The measured files, once each: by their path below the solution folder when they lie there.
     std::string folder = ComparablePath(request.slnFolder);
     if (!folder.empty() && folder.back() != '\\') folder += '\\';
@@ -175,16 +187,16 @@ void Collection::LoadModule(const platform::DebugEvent& event, Process& process)
     question.exists = m_Setting.exists;
     question.ansiToUtf8 = m_Setting.ansiToUtf8;
     const std::string identity = m_Modules.Identity(event);
-    auto cached = identity.empty() ? m_Read.end() : m_Read.find(identity);
-    if (cached == m_Read.end()) {
-        ModuleRead read = m_Modules.Read(event, question);
+    std::shared_ptr<const ModuleRead> kept = identity.empty() ? nullptr : m_Cache.Find(identity);
+    if (!kept) {
+        kept = std::make_shared<const ModuleRead>(m_Modules.Read(event, question));
         if (identity.empty()) {
-            cached = m_Read.emplace("\n" + std::to_string(m_Read.size()), std::move(read)).first;
+            m_Unkept.push_back(kept);
         } else {
-            cached = m_Read.emplace(identity, std::move(read)).first;
+            m_Cache.Keep(identity, kept);
         }
     }
-    const ModuleRead& read = cached->second;
+    const ModuleRead& read = *kept;
     if (read.machine != 0 && read.machine != kMachineAmd64) {
         if (event.kind == platform::DebugEvent::Kind::kCreateProcess) process.thirtyTwoBit = true;
         AddNote(event.image, ModuleNote::Kind::kNot64Bit);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,6 +60,17 @@ class ModuleSource {
     virtual void ProcessEnded(std::uint32_t processId) = 0;
 };
 
+// What was read of each image (by its identity), shared by collections that may run at once.
+class ModuleCache {
+  public:
+    std::shared_ptr<const ModuleRead> Find(const std::string& identity) const;
+    void Keep(const std::string& identity, std::shared_ptr<const ModuleRead> read);
+
+  private:
+    mutable std::mutex m_Mutex;
+    std::map<std::string, std::shared_ptr<const ModuleRead>> m_Reads;
+};
+
 // The collection's view of the environment: where the system's DLLs live, and the solution
 // folder's files.
 struct CollectionSetting {
@@ -69,8 +81,9 @@ struct CollectionSetting {
 
 class Collection {
   public:
+    // cache: what was read of images, kept beyond this collection; none: kept for this one only.
     Collection(const CollectRequest& request, const CollectionSetting& setting, DebugTarget& target,
-               ModuleSource& modules);
+               ModuleSource& modules, ModuleCache* cache = nullptr);
     ~Collection();
     Collection(const Collection&) = delete;
     Collection& operator=(const Collection&) = delete;
@@ -111,7 +124,9 @@ class Collection {
     MeasuredLineSet m_WithCode;
     std::set<int> m_Listed;
     std::vector<AmbiguousFile> m_Ambiguous;
-    std::map<std::string, ModuleRead> m_Read;  // by image identity
+    ModuleCache m_OwnCache;
+    ModuleCache& m_Cache;
+    std::vector<std::shared_ptr<const ModuleRead>> m_Unkept;  // reads of images without identity
     std::map<std::uint32_t, std::unique_ptr<Process>> m_Processes;
     std::vector<std::string> m_SystemFolders;  // comparable, each ending in '\'
     std::set<std::string> m_SystemModulesSkipped;

@@ -1,10 +1,16 @@
 #include "collect/collector.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "collect/collection.h"
+#include "collect/each_test.h"
 #include "collect/module_lines.h"
 #include "collect/pdb.h"
 #include "collect/pe_image.h"
@@ -149,6 +155,11 @@ CollectResult NotStarted(const CollectRequest& request, const std::string& why) 
 }  // namespace
 
 CollectResult Collect(const CollectRequest& request, CollectControl& control) {
+    ModuleCache cache;
+    return Collect(request, control, cache);
+}
+
+CollectResult Collect(const CollectRequest& request, CollectControl& control, ModuleCache& cache) {
     ProgramEnvironment environment;
     environment.currentFolder = platform::FullPath(".");
     environment.path = platform::EnvironmentVariable("PATH");
@@ -197,7 +208,7 @@ CollectResult Collect(const CollectRequest& request, CollectControl& control) {
     platform::DebugLoop loop;
     LoopTarget target(loop);
     ImageSource modules(loop);
-    Collection collection(resolved, setting, target, modules);
+    Collection collection(resolved, setting, target, modules, &cache);
     unsigned long error = 0;
     const Clock::time_point begin = Clock::now();
     if (!loop.Start(start.application, start.commandLine, request.workingFolder, request.outputFile, error)) {
@@ -214,6 +225,79 @@ CollectResult Collect(const CollectRequest& request, CollectControl& control) {
         loop.Continue(event, handled);
     }
     return collection.Finish(Seconds(begin, Clock::now()), modules.SymbolSeconds());
+}
+
+CollectResult CollectEachTest(const CollectRequest& request, unsigned jobs, CollectControl& control,
+                              const std::function<void(std::size_t done, std::size_t all)>& progress,
+                              std::string& refusal) {
+    ProgramEnvironment environment;
+    environment.currentFolder = platform::FullPath(".");
+    environment.path = platform::EnvironmentVariable("PATH");
+    environment.pathExtensions = platform::EnvironmentVariable("PATHEXT");
+    environment.isFile = [](const std::string& path) { return platform::IsFile(path); };
+    const ProgramStart start = PlanProgramStart(request.program, request.arguments, environment);
+    // Only a GoogleTest program is asked for its tests: another program would take the listing
+    // flag for anything, or run.
+    const platform::MappedFile image = platform::MappedFile::OfPath(start.application);
+    if (!start.refusal.empty() || image.Bytes().empty() || !IsGoogleTestProgram(image.Bytes())) {
+        refusal = request.program +
+                  " is not a GoogleTest program: --each-test runs a GoogleTest program's tests "
+                  "one in each process";
+        return NotStarted(request, refusal);
+    }
+    std::vector<std::string> listArguments = request.arguments;
+    listArguments.push_back("--gtest_list_tests");
+    std::string commandLine = QuoteArgument(request.program);
+    for (const std::string& argument : listArguments) commandLine += " " + QuoteArgument(argument);
+    std::string output;
+    unsigned long exitCode = 0, error = 0;
+    constexpr unsigned long kListMilliseconds = 120000;
+    if (!platform::RunForOutput(start.application, commandLine, kListMilliseconds, output, exitCode, error)) {
+        refusal = request.program + " could not be started to list its tests: " + platform::SystemErrorText(error);
+        return NotStarted(request, refusal);
+    }
+    const std::optional<std::vector<std::string>> tests = ParseGoogleTestList(output);
+    if (exitCode != 0 || !tests) {
+        refusal =
+            request.program + " listed no tests (--gtest_list_tests ended with code " + std::to_string(exitCode) + ")";
+        return NotStarted(request, refusal);
+    }
+
+    std::vector<EachTestRun> runs(tests->size());
+    ModuleCache cache;
+    const auto begin = Clock::now();
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::mutex progressMutex;
+    auto work = [&] {
+        while (!control.Stopped()) {
+            const std::size_t index = next++;
+            if (index >= runs.size()) return;
+            CollectRequest one = request;
+            one.arguments = ArgumentsForTest(request.arguments, (*tests)[index]);
+            std::string line = QuoteArgument(request.program);
+            for (const std::string& argument : one.arguments) line += " " + QuoteArgument(argument);
+            runs[index].name = (*tests)[index];
+            runs[index].commandLine = platform::AnsiToUtf8(line);
+            runs[index].result = Collect(one, control, cache);
+            const std::size_t finished = ++done;
+            std::lock_guard<std::mutex> lock(progressMutex);
+            if (progress) progress(finished, runs.size());
+        }
+    };
+    const unsigned threads = std::max(1u, std::min<unsigned>(jobs, static_cast<unsigned>(runs.size())));
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < threads; ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    // Tests a stop kept from running are left out.
+    std::vector<EachTestRun> ran;
+    for (EachTestRun& run : runs) {
+        if (!run.name.empty()) ran.push_back(std::move(run));
+    }
+    CollectResult merged = MergeTestRuns(ran, request.lines.size(), control.Stopped());
+    merged.programSeconds = Seconds(begin, Clock::now());
+    return merged;
 }
 
 }  // namespace collect

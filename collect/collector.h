@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct ModuleNote {
 // A process the program ran whose own code is measured (a module of it names a measured file): a
 // test. The program itself, the programs a batch file runs, a test runner's children.
 struct TestRun {
+    std::string name;         // a GoogleTest test's suite and name when each ran alone; "" otherwise
     std::string commandLine;  // as it was started, UTF-8 ("" when it could not be read)
     std::string image;        // its executable's file name
     // kExited (exitCode), kCrashed (exception), or how the collector ended it: kTimedOut or
@@ -127,7 +129,18 @@ class CollectControl {
 // Runs the program to its end under the debugger. Never throws for a program's fault; a start that
 // fails gives ProgramEnd::kNotStarted. Windows only (collector.cpp); the decisions it carries out
 // are collection.h's.
+class ModuleCache;
 CollectResult Collect(const CollectRequest& request, CollectControl& control);
+// The same, keeping what is read of each image in cache for other collections (several at once).
+CollectResult Collect(const CollectRequest& request, CollectControl& control, ModuleCache& cache);
+
+// Runs each test of a GoogleTest program in a process of its own under the collector, up to jobs at
+// once (each on a thread of its own: a debugger's events come to the thread that started the
+// program), and gives their runs as one result (each_test.h). refusal says why the program was not
+// run (not a GoogleTest program, no tests listed); progress is told after each test (done, all).
+CollectResult CollectEachTest(const CollectRequest& request, unsigned jobs, CollectControl& control,
+                              const std::function<void(std::size_t done, std::size_t all)>& progress,
+                              std::string& refusal);
 
 }  // namespace collect
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,56 @@ bool Process::StartHidden(const std::string& program, const std::string& command
         Sleep(pause);
         pause *= 2;
     }
+}
+
+bool RunForOutput(const std::string& program, const std::string& commandLine, unsigned long timeoutMilliseconds,
+                  std::string& output, unsigned long& exitCode, unsigned long& error) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    if (!CreatePipe(&read, &write, &inherit, 0)) {
+        error = GetLastError();
+        return false;
+    }
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE nothing = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = write;
+    startup.hStdError = nothing;
+    PROCESS_INFORMATION info{};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    const BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        nullptr, &startup, &info);
+    error = started ? 0 : GetLastError();
+    CloseHandle(write);
+    if (nothing != INVALID_HANDLE_VALUE) CloseHandle(nothing);
+    if (!started) {
+        CloseHandle(read);
+        return false;
+    }
+    CloseHandle(info.hThread);
+    // The output is read on a thread of its own, so that a program that writes much never waits on
+    // a full pipe while we wait for its end.
+    std::thread reader([&] {
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0) output.append(buffer, got);
+    });
+    if (WaitForSingleObject(info.hProcess, timeoutMilliseconds) != WAIT_OBJECT_0) {
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, INFINITE);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(info.hProcess, &code);
+    exitCode = code;
+    CloseHandle(info.hProcess);
+    reader.join();
+    CloseHandle(read);
+    return true;
 }
 
 void EndThisProgram(unsigned code) {

@@ -77,6 +77,12 @@ class Process {
     void* m_Handle = nullptr;
 };
 
+// Runs a program to its end (at most timeoutMilliseconds; then it is ended) with its standard output
+// read into output, its input empty and its errors discarded. False and the system's error code
+// when it cannot be started; exitCode is its code.
+bool RunForOutput(const std::string& program, const std::string& commandLine, unsigned long timeoutMilliseconds,
+                  std::string& output, unsigned long& exitCode, unsigned long& error);
+
 // Ends this program at once, with the processes it started (any thread; never returns).
 [[noreturn]] void EndThisProgram(unsigned code);
 

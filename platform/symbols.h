@@ -1,6 +1,6 @@
 // A process's debug information through dbghelp: modules loaded and unloaded as the debug loop
-// reports them, and each module's line records listed once. dbghelp is not thread-safe: one thread
-// (the debug loop's) makes every call.
+// reports them, and each module's line records listed once. dbghelp is not thread-safe: the calls of
+// all objects are made one at a time.
 #ifndef HITMAPPER_PLATFORM_SYMBOLS_H_
 #define HITMAPPER_PLATFORM_SYMBOLS_H_
 
