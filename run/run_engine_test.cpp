@@ -965,6 +965,20 @@ TEST(CompareAndUpdate, InFollowModeTheRunWritesFollowedBreakpointsLikeNewOnes) {
          0,
          0,
          0},
+        // A file an older tool wrote: its names in code page 932, whose second byte 0x5C is no
+        // separator. They are followed like names in UTF-8 and written as new breakpoints are.
+        {"a breakpoint file whose names are in code page 932",
+         {{"\x83\x5C.cpp", "\x95\x5C.cpp"}, {"\x95\x5C\\a.cpp", "\x95\x5C\\a.cpp"}},
+         {{"old\\\x83\x5C.cpp", "x\ny\n"},
+          {"new\\\x95\x5C.cpp", "x\nY\ny\n"},
+          {"old\\\x95\x5C\\a.cpp", "a\n"},
+          {"new\\\x95\x5C\\a.cpp", "a\n"}},
+         {Input("C:\\s\\old\\\x83\x5C.cpp", 1), Input(".\\new\\\x95\x5C\\a.cpp", 0)},
+         {".\\new\\\xE8\xA1\xA8.cpp:1:1:L", ".\\new\\\xE8\xA1\xA8.cpp:2:1:", ".\\new\\\xE8\xA1\xA8\\a.cpp:0:1:"},
+         2,
+         0,
+         0,
+         0},
         // The user set them in any order; the pair's breakpoints are in line order.
         {"followed breakpoints in line order, not input order",
          {{"a.cpp", "a.cpp"}},
