@@ -757,6 +757,56 @@ TEST(CompareAndUpdate, AnOutputThatFailsEndsTheRunFailedWithItsReason) {
     }
 }
 
+// A background run given the front end's control looks at that control: a stop while a pair is
+// compared hands out no further pair. Its outputs hear of the end once, also when an output fails
+// there.
+TEST(BackgroundRun, TheControlItIsGivenReachesItAndItsOutputsHearOfTheEndOnce) {
+    class Holding : public PairComparer {
+      public:
+        std::atomic<std::int32_t> holding{0};
+        std::atomic<bool> release{false};
+        PairComparison Compare(const PairTask& task, const RunControl& control) override {
+            if (task.number == 2) {
+                holding = task.number;
+                while (!release && !control.GivingUp(task.number)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            return {};
+        }
+    };
+    class EndCount : public RunObserver {
+      public:
+        std::atomic<int> ends{0};
+        void OnRunEnded(const RunEnd&) override { ++ends; }
+    };
+    for (bool failAtEnd : {false, true}) {
+        SCOPED_TRACE(failAtEnd ? "an output fails at the end" : "no output fails");
+        Fixture fixture(6);
+        auto comparer = std::make_unique<Holding>();
+        Holding& holding = *comparer;
+        RunControl control;
+        FailingOutput failing;
+        if (failAtEnd) failing.onEnd = [] { throw std::runtime_error("log gone"); };
+        EndCount before, after;
+        RunObservers observers{&before, &failing, &after};
+        BackgroundRun run(fixture.Plan(1), std::move(comparer), observers, &control);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(&run.Control(), &control);
+        while (holding.holding == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        control.Stop();
+        holding.release = true;
+        const RunEnd& end = run.Wait();
+        EXPECT_EQ(end.kind, failAtEnd ? RunEnd::Kind::kFailed : RunEnd::Kind::kStopped);
+        // The pairs after the stop were not handed out (a failure at the end tells no count).
+        if (!failAtEnd) {
+            EXPECT_EQ(end.pairsApplied, 2);
+        }
+        EXPECT_EQ(before.ends, 1);
+        EXPECT_EQ(after.ends, 1);
+    }
+}
+
 // The heap is counted by glibc's own allocator, which an address sanitizer replaces.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
