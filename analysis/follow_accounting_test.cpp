@@ -71,6 +71,61 @@ TEST(MakeFollowPlan, GivesEachInputToThePairOfItsFileInAnyForm) {
     }
 }
 
+namespace {
+
+// Code page 932 to UTF-8 for 表 (95 5C: its second byte is a backslash) and ソ (83 5C); any other
+// byte past ASCII becomes '?', so that a name handed over unconverted, or converted twice, shows.
+std::string Cp932ToUtf8(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 2, "\x95\x5C") == 0) {
+            out += "\xE8\xA1\xA8";
+            i += 2;
+        } else if (text.compare(i, 2, "\x83\x5C") == 0) {
+            out += "\xE3\x82\xBD";
+            i += 2;
+        } else {
+            out += static_cast<unsigned char>(text[i]) < 0x80 ? text[i] : '?';
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A breakpoint file that an older tool wrote holds its file names in code page 932: they are read
+// through the conversion (never as bytes, whose 0x5C would split a name) and find their pair like
+// names in UTF-8. The pairs' paths are in the ANSI code page as the file system gave them.
+TEST(MakeFollowPlan, NamesInCodePage932FindTheirPair) {
+    const TreeFolders folders{"C:\\old\\", "C:\\sln\\new\\", "C:\\sln\\", "C:\\NoneFile.dat"};
+    const FilePairs pairs = {{"C:\\old\\\x95\x5C.cpp", "C:\\old\\\x83\x5C\\a.cpp", "C:\\old\\b.cpp"},
+                             {"C:\\sln\\new\\\x95\x5C.cpp", "C:\\sln\\new\\\x83\x5C\\a.cpp", "C:\\NoneFile.dat"}};
+    struct Row {
+        const char* name;
+        std::string file;
+        std::vector<std::size_t> pair0, pair1;
+        std::vector<std::size_t> unchanged, deleted;
+    } rows[] = {
+        {"relative, in code page 932", ".\\new\\\x95\x5C.cpp", {0}, {}, {}, {}},
+        {"absolute in the before tree, in code page 932", "C:\\old\\\x95\x5C.cpp", {0}, {}, {}, {}},
+        {"the same name in UTF-8", ".\\new\\\xE8\xA1\xA8.cpp", {0}, {}, {}, {}},
+        {"a folder in code page 932", "C:\\sln\\new\\\x83\x5C\\a.cpp", {}, {0}, {}, {}},
+        {"a folder in code page 932, named as the before tree has it", "c:\\OLD\\\x83\x5C\\A.cpp", {}, {0}, {}, {}},
+        {"a name of no file, in code page 932", ".\\new\\\x83\x5C.cpp", {}, {}, {0}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FollowPlan plan = MakeFollowPlan(pairs, folders, {Input(row.file, 1)}, Cp932ToUtf8, Cp932ToUtf8);
+        ASSERT_EQ(plan.inputsOfPair.size(), 3u);
+        EXPECT_EQ(plan.inputsOfPair[0], row.pair0);
+        EXPECT_EQ(plan.inputsOfPair[1], row.pair1);
+        EXPECT_EQ(plan.inputsOfPair[2], std::vector<std::size_t>{});
+        EXPECT_EQ(plan.unchanged, row.unchanged);
+        EXPECT_EQ(plan.ofDeletedFiles, row.deleted);
+    }
+}
+
 TEST(MergeFollowed, JoinsTheFollowedOnesInLineOrderNewOnesFirstOnASharedLine) {
     std::vector<BreakpointXMLData> added = {Input("new", 3), Input("new", 5)};
     FollowedBreakpoints followed;

@@ -581,3 +581,228 @@ TEST(FollowInputBreakpoints, ABreakpointOverSeveralLinesIsGoneOnlyWhenItsStartLi
         EXPECT_STREQ(OutcomeName(result.outcomes[0]), OutcomeName(row.outcome));
     }
 }
+
+namespace {
+
+// What the follower gives for the lines of one block that spans both files, read plainly: the lines
+// some longest common subsequence of the two files keeps (tables of every prefix and suffix), then,
+// for the lines not kept, those a longest common subsequence of the rarer lines alone keeps (a line
+// whose text the after file holds more than about the square root of its length times is set
+// aside); a kept line takes the first line of its reading that is free, then a line with its text
+// that no line took, the first first; failing both, it shares the first line of its reading; a line
+// of no reading and no free copy is gone, where the block starts.
+std::vector<FollowedLine> ReferenceFollow(const Lines& before, const Lines& after) {
+    const std::size_t n = before.size(), m = after.size();
+    std::vector<std::pair<std::size_t, std::size_t>> readings;
+    auto read = [&](const std::vector<bool>& counts, const std::vector<bool>& sought) {
+        auto equal = [&](std::size_t i, std::size_t j) { return counts[i] && before[i] == after[j]; };
+        std::vector<std::vector<int>> prefix(n + 1, std::vector<int>(m + 1, 0)), suffix = prefix;
+        for (std::size_t i = 1; i <= n; ++i) {
+            for (std::size_t j = 1; j <= m; ++j) {
+                prefix[i][j] =
+                    equal(i - 1, j - 1) ? prefix[i - 1][j - 1] + 1 : std::max(prefix[i - 1][j], prefix[i][j - 1]);
+            }
+        }
+        for (std::size_t i = n; i-- > 0;) {
+            for (std::size_t j = m; j-- > 0;) {
+                suffix[i][j] = equal(i, j) ? suffix[i + 1][j + 1] + 1 : std::max(suffix[i + 1][j], suffix[i][j + 1]);
+            }
+        }
+        std::vector<bool> found(n, false);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < m && sought[i]; ++j) {
+                if (equal(i, j) && prefix[i][j] + 1 + suffix[i + 1][j + 1] == prefix[n][m]) {
+                    readings.push_back({i, j});
+                    found[i] = true;
+                }
+            }
+        }
+        return found;
+    };
+    std::vector<bool> found = read(std::vector<bool>(n, true), std::vector<bool>(n, true));
+    std::size_t limit = 1;
+    while (limit * limit < m) ++limit;
+    std::vector<bool> rare(n), notFound(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        rare[i] = static_cast<std::size_t>(std::count(after.begin(), after.end(), before[i])) <= limit;
+        notFound[i] = !found[i];
+    }
+    read(rare, notFound);
+    std::sort(readings.begin(), readings.end());
+
+    std::vector<FollowedLine> lines(n, FollowedLine{0, FollowOutcome::kGone});
+    std::vector<bool> taken(m, false);
+    for (const auto& [i, j] : readings) {
+        if (lines[i].outcome == FollowOutcome::kGone && !taken[j]) {
+            lines[i] = {static_cast<std::int32_t>(j), FollowOutcome::kMatched};
+            taken[j] = true;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (lines[i].outcome != FollowOutcome::kGone) continue;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (!taken[j] && after[j] == before[i]) {
+                lines[i] = {static_cast<std::int32_t>(j), FollowOutcome::kMatched};
+                taken[j] = true;
+                break;
+            }
+        }
+        if (lines[i].outcome != FollowOutcome::kGone) continue;
+        for (const auto& [line, j] : readings) {
+            if (line == i) {
+                lines[i] = {static_cast<std::int32_t>(j), FollowOutcome::kShared};
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+std::string Described(const Lines& lines) {
+    std::string text;
+    for (std::string_view line : lines) text += std::string(text.empty() ? "" : " ") + std::string(line);
+    return text;
+}
+
+// Compares every line of a block that spans both files with the plain reading, asked about every
+// line and about none.
+void ExpectReferenceFollow(const Lines& before, const Lines& after) {
+    SCOPED_TRACE("before: " + Described(before) + " / after: " + Described(after));
+    const std::vector<DiffInfo> beforeRanges = {{0, static_cast<std::int32_t>(before.size()) - 1}};
+    const std::vector<DiffInfo> afterRanges = {{0, static_cast<std::int32_t>(after.size()) - 1}};
+    std::vector<std::int32_t> every;
+    for (std::size_t i = 0; i < before.size(); ++i) every.push_back(static_cast<std::int32_t>(i));
+    const std::vector<FollowedLine> expected = ReferenceFollow(before, after);
+    for (const std::vector<std::int32_t>& asked : {std::vector<std::int32_t>(), every}) {
+        LineFollower follower(beforeRanges, afterRanges, before, after, asked);
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            FollowedLine followed = follower.Follow(static_cast<std::int32_t>(i));
+            ASSERT_EQ(followed.line, expected[i].line) << "line " << i;
+            ASSERT_STREQ(OutcomeName(followed.outcome), OutcomeName(expected[i].outcome)) << "line " << i;
+        }
+    }
+}
+
+}  // namespace
+
+// Small blocks where the readings and their order decide: each line where the plain reading puts it.
+TEST(LineFollower, ABlocksLinesGoWhereAPlainReadingOfTheRulePutsThem) {
+    struct Row {
+        const char* name;
+        Lines before;
+        Lines after;
+    } rows[] = {
+        // No common subsequence as long keeps C: its one free copy is the block's first after line.
+        {"a moved line whose only copy is the block's first after line", {"A", "B", "C"}, {"C", "A", "B"}},
+        {"two moved lines, copies first and last", {"B", "C", "A", "D"}, {"D", "A", "B", "C"}},
+        // The full reading keeps a and b at after lines 1 and 2; the rarer lines alone (a, four
+        // times, set aside) would keep b at after line 0, before a: b is not read again.
+        {"a line the full reading keeps is not sought by the rarer lines", {"a", "b"}, {"b", "a", "b", "a", "a", "a"}},
+        // What the first line matches must not count for the second.
+        {"two lines of one text, one copy after", {"b", "b"}, {"b", "a"}},
+        {"lines of one text in turn", {"a", "b", "a", "b"}, {"b", "a", "b", "a"}},
+        {"nothing in common", {"a", "b"}, {"c", "d", "e"}},
+        {"an empty after file", {"a", "b"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ExpectReferenceFollow(row.before, row.after);
+    }
+}
+
+// Random blocks of code-like lines (braces and blank lines many times over, statements rarer),
+// narrow and wider than one 64-bit word of the bit-parallel search: each line where the plain
+// reading puts it.
+TEST(LineFollower, RandomBlocksOfAnyWidthFollowThePlainReading) {
+    struct Size {
+        const char* name;
+        int rounds;
+        std::size_t beforeMin, beforeMax, afterMin, afterMax;
+        int statements;  // distinct statement lines
+    } sizes[] = {
+        {"narrow", 3000, 1, 12, 0, 12, 4},
+        {"one word and a few lines", 300, 1, 40, 60, 70, 12},
+        {"several words", 150, 20, 150, 120, 300, 60},
+    };
+    std::mt19937 random(4242);
+    std::vector<std::string> texts = {"{", "}", ""};
+    for (int k = 0; k < 60; ++k) texts.push_back("x" + std::to_string(k) + " = f();");
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(size.name);
+        auto pick = [&](std::size_t low, std::size_t high) {
+            return low + static_cast<std::size_t>(random() % static_cast<unsigned>(high - low + 1));
+        };
+        for (int round = 0; round < size.rounds; ++round) {
+            SCOPED_TRACE(round);
+            auto line = [&]() -> std::string_view {
+                if (random() % 10 < 4) return texts[pick(0, 2)];
+                return texts[pick(3, 2 + static_cast<std::size_t>(size.statements))];
+            };
+            Lines before(pick(size.beforeMin, size.beforeMax)), after(pick(size.afterMin, size.afterMax));
+            for (std::string_view& text : before) text = line();
+            // The after lines mostly from the before lines, in a shuffled order of runs.
+            for (std::size_t j = 0; j < after.size(); ++j) {
+                after[j] = random() % 3 == 0 ? line() : before[(j + pick(0, 5)) % before.size()];
+            }
+            ExpectReferenceFollow(before, after);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// The run asks the follower about its breakpoints' start and end lines only: a breakpoint on the
+// first line of a block, on its last, or on the first line of the second block of a region, lands
+// where it lands when every line is read, kept by the same reading.
+TEST(FollowInputBreakpoints, OnlyTheLinesOfTheBreakpointsAskedAboutComeOutTheSame) {
+    struct Files {
+        Lines before, after;
+        std::vector<DiffInfo> beforeRanges, afterRanges;
+    };
+    // Block 1-3 rewritten (y moved to its end, z kept, x gone), block 5 rewritten, in one region.
+    const Files rewritten = {{"a", "y", "x", "z", "b", "w", "c"},
+                             {"a", "p", "z", "y", "b", "W", "w", "c"},
+                             {{1, 3}, {5, 5}},
+                             {{1, 3}, {5, 6}}};
+    // x and p deleted: the first x is kept above them, and another reading keeps the second one.
+    const Files twin = {{"x", "x", "p", "e"}, {"x", "e"}, {{1, 2}}, {{1, 0}}};
+    // q deleted, then x and p: the x kept below them, and another reading keeps the first one.
+    const Files twinInSecondBlock = {
+        {"a", "q", "b", "x", "p", "x"}, {"a", "b", "x"}, {{1, 1}, {3, 4}}, {{1, 0}, {2, 1}}};
+    struct Row {
+        const char* name;
+        const Files& files;
+        std::int32_t start, end;
+        const char* movedStart;
+        const char* movedEnd;
+        FollowOutcome outcome;
+    } rows[] = {
+        {"on the block's first line", rewritten, 1, 1, "3", "3", FollowOutcome::kMatched},
+        {"from the block's first line on", rewritten, 1, 2, "3", "3", FollowOutcome::kMatched},
+        {"on the block's last line", rewritten, 3, 3, "2", "2", FollowOutcome::kMatched},
+        {"from above the block to its first line", rewritten, 0, 1, "0", "3", FollowOutcome::kUnchanged},
+        {"on the first line of the second block of the region", rewritten, 5, 5, "6", "6", FollowOutcome::kMatched},
+        {"on the block's first line, kept by another reading only", twin, 1, 1, "0", "0", FollowOutcome::kShared},
+        {"from the block's first line, kept by another reading only", twin, 1, 2, "0", "1", FollowOutcome::kShared},
+        {"on the block's last line, gone", twin, 2, 2, "1", "1", FollowOutcome::kGone},
+        {"on the second block's first line, kept by another reading only", twinInSecondBlock, 3, 3, "2", "2",
+         FollowOutcome::kShared},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Files& files = row.files;
+        const BreakpointXMLData input = At(row.start, row.end);
+        const std::vector<const BreakpointXMLData*> records = {&input};
+        const LineFollower everyLine(files.beforeRanges, files.afterRanges, files.before, files.after);
+        const LineFollower asked(files.beforeRanges, files.afterRanges, files.before, files.after,
+                                 BreakpointLines(records));
+        for (const LineFollower* follower : {&everyLine, &asked}) {
+            SCOPED_TRACE(follower == &asked ? "asked about its lines" : "every line read");
+            FollowedBreakpoints result = FollowInputBreakpoints(records, *follower, "a.cpp");
+            ASSERT_EQ(result.moved.size(), 1u);
+            EXPECT_EQ(result.moved[0].TextPosition.startLine, row.movedStart);
+            EXPECT_EQ(result.moved[0].TextPosition.EndLine, row.movedEnd);
+            EXPECT_STREQ(OutcomeName(result.outcomes[0]), OutcomeName(row.outcome));
+            EXPECT_EQ(result.moved[0].IsEnabled, row.outcome == FollowOutcome::kGone ? "0" : "1");
+        }
+    }
+}

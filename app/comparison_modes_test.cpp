@@ -141,7 +141,7 @@ class ComparisonModesTest : public RunTest {
         std::string program = platform::ExecutableFolder() + "HitmapperCmd.exe";
         std::string line = QuoteArgument(program);
         for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
-        return testing_support::RunProgram(program, line);
+        return testing_support::RunProgramWhileMoving(program, line);
     }
 
     static std::vector<std::string> OptionArguments(const comparer::DiffOptions& options) {
@@ -296,7 +296,7 @@ TEST_F(ComparisonModesTest, AbortingABuiltInRunWritesThePairsDoneInOrder) {
     PressGenerate();
     // Once the trees are read and the comparing is under way (a stop before that ends the run
     // without an output).
-    ASSERT_TRUE(PumpUntil([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() != "現在の進捗：0／0"; }, 60000));
+    ASSERT_TRUE(WhileRunMoves([&] { return !g_StatusTexts.empty() && g_StatusTexts.back() != "現在の進捗：0／0"; }));
     PressStatusButton();
     ASSERT_TRUE(WaitForIdle());
     EXPECT_TRUE(Messages().empty());
@@ -333,7 +333,7 @@ TEST_F(ComparisonModesTest, ClosingDuringABuiltInRunWritesNothingAndKeepsTheMode
     Dialog().SetChecked(IDC_MAIN_BUILTIN_COMPARISON, true);
     PressGenerate();
     // Once the comparing is under way (a close while the trees are read is another test's).
-    ASSERT_TRUE(PumpUntil([&] { return Dialog().m_Run != nullptr && Dialog().m_Run->Comparing(); }, 60000));
+    ASSERT_TRUE(WhileRunMoves([&] { return Dialog().m_Run != nullptr && Dialog().m_Run->Comparing(); }));
     SendMessageA(Dialog().Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(Dialog().m_Run, nullptr);
     EXPECT_FALSE(testing_support::FileExists(PathOf("out.xml")));

@@ -171,7 +171,7 @@ class RandomRunsTest : public RunTest {
                 platform::ExecutableFolder() + (s.realComparer ? "DuomatchU_Tool.exe" : "comparer_stand_in.exe");
             Fill(root + "old", root + "new", "", root + "in.xml", output);
             PressGenerate();
-            if (clean) return WaitForIdle(60000);
+            if (clean) return WaitForIdle();
             PumpUntil([] { return false; }, s.moment);
             switch (s.action) {
                 case Action::kNone:
@@ -197,7 +197,7 @@ class RandomRunsTest : public RunTest {
                 case Action::kCtrlC:
                     break;
             }
-            return WaitForIdle(60000);
+            return WaitForIdle();
         }
         std::string line = QuoteArgument(PathOf("bin\\HitmapperCmd.exe"));
         for (const std::string& argument :
@@ -211,7 +211,7 @@ class RandomRunsTest : public RunTest {
             PumpUntil([] { return false; }, s.moment);
             program.Interrupt();
         }
-        testing_support::ProgramResult result = program.Wait(60000);
+        testing_support::ProgramResult result = program.WaitWhileMoving();
         m_LastExit = result.exitCode;
         m_LastErr = result.err;
         return result.finished;

@@ -495,7 +495,7 @@ TEST_F(RunTest, ComparersThatEndAtOnceAfterManyRepliesNeverFailTheRun) {
     WriteTrees(25);
     UseStandIn("burst");
     Fill(PathOf("old\\"), PathOf("new\\"), "", "", PathOf("out.xml"));
-    ASSERT_TRUE(Generate(60000));
+    ASSERT_TRUE(Generate());
     EXPECT_TRUE(Messages().empty()) << Messages().front();
     EXPECT_EQ(WrittenBreakpoints("out.xml"), 25u);
     EXPECT_EQ(LogTexts().size(), 3u + 2 * 25);
@@ -680,7 +680,7 @@ TEST_F(RunTest, TheReportRowRunsATestProgramAndOpensThePageOfWhatItReached) {
         Dialog().SetItemText(IDC_MAIN_REPORT_FILE, PathOf("report.html"));
         SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
                      reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
-        ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }, 60000));
+        ASSERT_TRUE(WhileRunMoves([&] { return !opened.empty(); }));
         platform::AnswerOpenDocument(nullptr);
         EXPECT_EQ(opened, std::vector<std::string>{PathOf("report.html")});
         EXPECT_TRUE(Messages().empty()) << Messages().back();
@@ -710,7 +710,7 @@ TEST_F(RunTest, TheReportRowRunsATestProgramAndOpensThePageOfWhatItReached) {
     Dialog().SetItemText(IDC_MAIN_REPORT_PROGRAM, PathOf("none.exe"));
     SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_MAKE_REPORT, BN_CLICKED),
                  reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
-    ASSERT_TRUE(PumpUntil([&] { return !Messages().empty(); }, 30000));
+    ASSERT_TRUE(WhileRunMoves([&] { return !Messages().empty(); }));
     EXPECT_EQ(Messages().back().rfind("テストプログラムを開始できませんでした：" + PathOf("none.exe"), 0), 0u)
         << Messages().back();
     EXPECT_TRUE(PumpUntil([&] { return Dialog().ItemText(IDC_MAIN_MAKE_REPORT) == "作成して開く"; }));
@@ -743,12 +743,10 @@ TEST_F(RunTest, TheReportRowsProgramRunsBesideTheDialogAndItsStopWritesWhatItRea
     };
     press();
     // Waiting: past its loop, as it says on its standard error, which goes to the output file.
-    ASSERT_TRUE(PumpUntil(
-        [&] {
-            return testing_support::FileExists(PathOf("report.html.output.txt")) &&
-                   ReadAll("report.html.output.txt").find("waiting") != std::string::npos;
-        },
-        60000));
+    ASSERT_TRUE(WhileRunMoves([&] {
+        return testing_support::FileExists(PathOf("report.html.output.txt")) &&
+               ReadAll("report.html.output.txt").find("waiting") != std::string::npos;
+    }));
     EXPECT_EQ(Dialog().ItemText(IDC_MAIN_MAKE_REPORT), "中断");
     EXPECT_TRUE(IsWindowEnabled(Dialog().Item(IDC_MAIN_MAKE_REPORT)));
     EXPECT_FALSE(IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)));
@@ -765,7 +763,7 @@ TEST_F(RunTest, TheReportRowsProgramRunsBesideTheDialogAndItsStopWritesWhatItRea
     EXPECT_GT(testing_support::CountProcessesOf(program), 0);
 
     press();
-    ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }, 30000));
+    ASSERT_TRUE(WhileRunMoves([&] { return !opened.empty(); }));
     platform::AnswerOpenDocument(nullptr);
     EXPECT_EQ(opened, std::vector<std::string>{PathOf("report.html")});
     EXPECT_TRUE(Messages().empty()) << Messages().back();

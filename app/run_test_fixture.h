@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -169,19 +171,33 @@ class RunTest : public testing_support::WorkingFolderTest {
     }
 
     // Presses Generate and waits until the run is over: inputs enabled, status window gone.
-    bool Generate(DWORD milliseconds = 20000) {
+    bool Generate() {
         SendMessageA(Dialog().Handle(), WM_COMMAND, MAKEWPARAM(IDC_MAIN_GENERATE, BN_CLICKED),
                      reinterpret_cast<LPARAM>(Dialog().Item(IDC_MAIN_GENERATE)));
-        return WaitForIdle(milliseconds);
+        return WaitForIdle();
     }
 
-    bool WaitForIdle(DWORD milliseconds = 20000) {
-        return PumpUntil(
-            [&] {
-                return Dialog().m_Run == nullptr && IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)) &&
-                       Dialog().m_StatusDialog.Handle() == nullptr;
-            },
-            milliseconds);
+    // Waits until the run is over, however long it takes on a loaded machine: false only when the
+    // run has stalled, nothing of it moving for a minute.
+    bool WaitForIdle() {
+        return WhileRunMoves([&] {
+            return Dialog().m_Run == nullptr && IsWindowEnabled(Dialog().Item(IDC_MAIN_GENERATE)) &&
+                   Dialog().m_StatusDialog.Handle() == nullptr;
+        });
+    }
+
+    // Waits until done holds while a run moves: its messages come, the status window's progress
+    // text changes or the run log grows. False once nothing of it has moved for a minute.
+    bool WhileRunMoves(const std::function<bool()>& done) {
+        return testing_support::PumpWhileMoving(done, [&] { return RunProgress(); });
+    }
+
+    // The status window's progress texts and the length of the run log, which change as a run moves.
+    std::uint64_t RunProgress() {
+        WIN32_FILE_ATTRIBUTE_DATA log{};
+        const std::uint64_t logLength =
+            GetFileAttributesExA(PathOf("LogFile.txt").c_str(), GetFileExInfoStandard, &log) ? log.nFileSizeLow : 0;
+        return g_StatusTexts.size() + logLength;
     }
 
     // The texts of the run log's lines.

@@ -47,7 +47,7 @@ class CommandLineTest : public testing_support::TempFolderTest {
         std::string program = platform::ExecutableFolder() + "HitmapperCmd.exe";
         std::string line = QuoteArgument(program);
         for (const std::string& argument : arguments) line += " " + QuoteArgument(argument);
-        return testing_support::RunProgram(program, line);
+        return testing_support::RunProgramWhileMoving(program, line);
     }
 
     // The usual run with more arguments.
@@ -381,7 +381,7 @@ TEST_F(StandInCommandTest, TwentyRunsAtOnceFromOneFolderAllSucceed) {
     }
     for (int i = 0; i < 20; ++i) {
         SCOPED_TRACE(i);
-        testing_support::ProgramResult result = programs[i]->Wait();
+        testing_support::ProgramResult result = programs[i]->WaitWhileMoving();
         EXPECT_EQ(result.exitCode, 0u) << result.err;
         EXPECT_EQ(ReadAll("out" + std::to_string(i) + ".xml"), ReadAll("out0.xml"));
     }

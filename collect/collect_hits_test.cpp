@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "breakpoints/tracepoint.h"
+#include "report/manifest.h"
+
 namespace {
 
 std::string Upper(const std::string& text) {
@@ -114,6 +117,84 @@ TEST(HitsOfCollection, NameAProgramThatExitedAfterAStopStopped) {
         result.end = row.end;
         EXPECT_EQ(HitsOfCollection({}, result, "t", Upper, row.stopAsked).program.end, row.named);
     }
+}
+
+// The program's exit code reaches the report, which tells a success by it.
+TEST(HitsOfCollection, GiveTheProgramItsExitCode) {
+    struct Row {
+        const char* name;
+        collect::ProgramEnd end;
+        std::uint32_t exitCode;
+        bool succeeded;
+    } rows[] = {
+        {"exited with 0", collect::ProgramEnd::kExited, 0, true},
+        {"exited with 3", collect::ProgramEnd::kExited, 3, false},
+        {"exited with a code past 31 bits", collect::ProgramEnd::kExited, 0xC0000409, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        collect::CollectResult result;
+        result.end = row.end;
+        result.exitCode = row.exitCode;
+        const report::ProgramRun program = HitsOfCollection({}, result, "t", Upper).program;
+        EXPECT_EQ(program.exitCode, row.exitCode);
+        EXPECT_EQ(program.Succeeded(), row.succeeded);
+    }
+}
+
+// A tracepoint record as a trace run writes it, in a file whose name the breakpoint file holds as
+// element text.
+BreakpointXMLData TracepointRecord(const char* fileName, int line, std::uint32_t number) {
+    BreakpointXMLData data;
+    data.Version = "15";
+    data.TextPosition.FileName = fileName;
+    data.TextPosition.startLine = std::to_string(line);
+    data.TextPosition.EndLine = std::to_string(line);
+    data.DataCount = "4";
+    data.IsTracepointActive = "0";
+    data.IsBreakWhenHit = "1";
+    MakeTracepoint(data, TracepointMessage("1f3a9c02", number));
+    return data;
+}
+
+// From a breakpoint file to the report through the collector: a file whose name holds a character
+// the file writes as a reference (R&D as R&amp;D) is asked for by its name and its counts land on
+// its lines.
+TEST(HitsOfCollection, AFileNameWithAReferenceIsAskedForAndCountedByItsName) {
+    const std::vector<BreakpointXMLData> records = {
+        TracepointRecord(".\\src\\R&amp;D\\a.cpp", 4, 1),
+        TracepointRecord(".\\src\\b.cpp", 1, 2),
+        TracepointRecord(".\\src\\R&amp;D\\a.cpp", 6, 3),
+    };
+    report::Manifest manifest;
+    ASSERT_EQ(report::MakeManifest(records, "", manifest, "1f3a9c02"), "");
+    const std::vector<collect::MeasuredLine> asked = CollectorLines(report::MeasuredLines(manifest));
+    // The collector finds source files by their names: the references resolved, lines 1-based.
+    const struct {
+        const char* path;
+        std::int32_t line;
+        std::uint64_t hits;
+    } expected[] = {{".\\src\\R&D\\a.cpp", 5, 3}, {".\\src\\R&D\\a.cpp", 7, 0}, {".\\src\\b.cpp", 2, 1}};
+    ASSERT_EQ(asked.size(), std::size(expected));
+    collect::CollectResult result;
+    result.end = collect::ProgramEnd::kExited;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(asked[i].path, expected[i].path);
+        EXPECT_EQ(asked[i].line, expected[i].line);
+        result.lines.push_back({expected[i].hits, collect::NoCode::kNone});
+    }
+    const report::Report made = report::MakeCollectedReport(manifest, HitsOfCollection(asked, result, "t.exe", Upper));
+    ASSERT_EQ(made.files.size(), 2u);
+    const report::FileReport& file = made.files[0];  // the worse share first
+    EXPECT_EQ(file.displayPath, "src/R&D/a.cpp");
+    ASSERT_EQ(file.lines.size(), 2u);
+    EXPECT_EQ(file.lines[0].line, 5);
+    EXPECT_EQ(file.lines[0].count, 3u);
+    EXPECT_EQ(file.lines[1].line, 7);
+    EXPECT_EQ(file.lines[1].count, 0u);
+    EXPECT_EQ(made.totals.lines, 3u);
+    EXPECT_EQ(made.totals.hit, 2u);
 }
 
 TEST(CommandText, QuotesOnlyTheFieldsThatNeedIt) {

@@ -345,5 +345,58 @@ TEST(FormatHtml, ListsTheTestsAndTheTestsOfEachLine) {
     EXPECT_NE(page.find("<span class=\"tests\" data-tests=\"1 4\""), std::string::npos) << page;
 }
 
+// The header's program line: how the program ended, the file its output went to only when there is
+// one, and both times, each with its own figure.
+TEST(FormatHtml, TheProgramLineGivesTheOutputFileOnlyWhenThereIsOneAndBothTimes) {
+    struct Row {
+        const char* name;
+        std::string outputFile;
+        std::string line;  // from the end's opening parenthesis to the end of the header's run line
+    } rows[] = {
+        {"output passed through", "",
+         "(" + std::string(kProgramExited) + " 3)</span> &middot; " + kProgramSeconds + " 1.500" + kSecondsUnit + ", " +
+             kCollectorSeconds + " 2.250" + kSecondsUnit + "</div>"},
+        {"output to a file", "C:\\r&d\\page.output.txt",
+         "(" + std::string(kProgramExited) + " 3)</span> &middot; " + kProgramOutputCaption +
+             " <code id=\"program-output\">C:\\r&amp;d\\page.output.txt</code> &middot; " + kProgramSeconds + " 1.500" +
+             kSecondsUnit + ", " + kCollectorSeconds + " 2.250" + kSecondsUnit + "</div>"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Report report;
+        report.runId = "1f3a9c02";
+        report.program.emplace();
+        report.program->command = "t.exe";
+        report.program->end = ProgramRun::End::kExited;
+        report.program->exitCode = 3;
+        report.program->outputFile = row.outputFile;
+        report.program->programSeconds = 1.5;
+        report.program->symbolSeconds = 0.125;
+        report.program->collectorSeconds = 2.25;
+        const std::string html =
+            FormatHtml(report, testing_support::FixtureSource, testing_support::FixtureCp932ToUtf8);
+        const std::size_t end = html.find("<span id=\"program-end\"");
+        ASSERT_NE(end, std::string::npos) << html;
+        const std::size_t from = html.find('>', end) + 1;
+        EXPECT_EQ(html.substr(from, html.find('\n', from) - from), row.line);
+    }
+}
+
+// The page's lists of modules and files name each one apart from the next.
+TEST(FormatHtml, ListsEveryModuleAndFileOfTheProgramApartFromTheNext) {
+    Report report = testing_support::CollectedFixtureReport();
+    report.program->noDebugInformation = {"helper.dll", "plain.dll"};
+    report.program->optimised = {"fast.dll", "faster.dll", "fastest.dll"};
+    report.program->unmatchedFiles = {"src/dll/plugin.cpp", "src/<gone>.cpp"};
+    const std::string html = FormatHtml(report, testing_support::FixtureSource, testing_support::FixtureCp932ToUtf8);
+    for (const std::string& item :
+         {std::string(kUnmatchedFiles) + "<code>src/dll/plugin.cpp</code>, <code>src/&lt;gone&gt;.cpp</code></li>",
+          std::string(kNoDebugInformation) + "<code>helper.dll</code>, <code>plain.dll</code></li>",
+          std::string(kOptimisedModules) +
+              "<code>fast.dll</code>, <code>faster.dll</code>, <code>fastest.dll</code></li>"}) {
+        EXPECT_NE(html.find("<li class=\"modules\">" + item), std::string::npos) << item;
+    }
+}
+
 }  // namespace
 }  // namespace report

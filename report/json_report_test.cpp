@@ -176,6 +176,21 @@ TEST(FormatJson, OneTestIsListedAndTheLinesStayAsTheyWere) {
         << json;
 }
 
+// The module and file lists of the program, with more than one name each, and two files without
+// code: every name stands apart from the next.
+TEST(FormatJson, ListsEveryModuleAndFileOfTheProgramApartFromTheNext) {
+    Report report = testing_support::CollectedFixtureReport();
+    report.program->noDebugInformation = {"helper.dll", "plain.dll", "third.dll"};
+    report.program->optimised = {"fast.dll", "faster.dll"};
+    report.program->unmatchedFiles = {"src/dll/plugin.cpp", "src/gone.cpp"};
+    const std::string json = FormatJson(report);
+    EXPECT_NE(json.find("    \"noDebugInformation\": [\"helper.dll\", \"plain.dll\", \"third.dll\"], "
+                        "\"optimised\": [\"fast.dll\", \"faster.dll\"], "
+                        "\"unmatchedFiles\": [\"src/dll/plugin.cpp\", \"src/gone.cpp\"]},\n"),
+              std::string::npos)
+        << json;
+}
+
 // Each way a program ends, as the JSON names it.
 TEST(FormatJson, NamesEachWayTheProgramEnded) {
     struct Row {

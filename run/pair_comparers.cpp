@@ -79,18 +79,23 @@ void ReplyMailbox::Close() {
 }
 
 void ReplyMailbox::Deliver(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    bool awaited = false;
     {
         std::lock_guard<std::mutex> guard(m_Lock);
         if (message == kMainReplyMark) {
             m_SyncedMark = wParam;
+            awaited = true;
         } else if (m_Open && !m_Completed) {
             DiffInfo range{static_cast<std::int32_t>(wParam), static_cast<std::int32_t>(lParam)};
             if (message == kMainBeforeRange) m_Ranges.before.push_back(range);
             if (message == kMainAfterRange) m_Ranges.after.push_back(range);
-            if (message == kMainAdvanceRun) m_Completed = true;
+            if (message == kMainAdvanceRun) m_Completed = awaited = true;
         }
     }
-    m_Arrived.Set();
+    // The waiting comparison looks at the completion and the marks only. A range wakes nobody: a
+    // wake-up costs the waiting thread a few round trips to the system, where threads are emulated
+    // as much as the message itself, and a comparer may send thousands of ranges.
+    if (awaited) m_Arrived.Set();
 }
 
 bool ReplyMailbox::Completed() {

@@ -47,7 +47,8 @@ class ReplyMailbox {
 
     bool Completed();
     PairRanges TakeRanges();
-    // Set whenever something arrives; Rearm clears it before a look at what has arrived.
+    // Set when the completion or a mark arrives (ranges only gather); Rearm clears it before a
+    // look at what has arrived.
     void* Event() const { return m_Arrived.Handle(); }
     void Rearm() { m_Arrived.Reset(); }
 

@@ -757,6 +757,56 @@ TEST(CompareAndUpdate, AnOutputThatFailsEndsTheRunFailedWithItsReason) {
     }
 }
 
+// A background run given the front end's control looks at that control: a stop while a pair is
+// compared hands out no further pair. Its outputs hear of the end once, also when an output fails
+// there.
+TEST(BackgroundRun, TheControlItIsGivenReachesItAndItsOutputsHearOfTheEndOnce) {
+    class Holding : public PairComparer {
+      public:
+        std::atomic<std::int32_t> holding{0};
+        std::atomic<bool> release{false};
+        PairComparison Compare(const PairTask& task, const RunControl& control) override {
+            if (task.number == 2) {
+                holding = task.number;
+                while (!release && !control.GivingUp(task.number)) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            return {};
+        }
+    };
+    class EndCount : public RunObserver {
+      public:
+        std::atomic<int> ends{0};
+        void OnRunEnded(const RunEnd&) override { ++ends; }
+    };
+    for (bool failAtEnd : {false, true}) {
+        SCOPED_TRACE(failAtEnd ? "an output fails at the end" : "no output fails");
+        Fixture fixture(6);
+        auto comparer = std::make_unique<Holding>();
+        Holding& holding = *comparer;
+        RunControl control;
+        FailingOutput failing;
+        if (failAtEnd) failing.onEnd = [] { throw std::runtime_error("log gone"); };
+        EndCount before, after;
+        RunObservers observers{&before, &failing, &after};
+        BackgroundRun run(fixture.Plan(1), std::move(comparer), observers, &control);
+        ASSERT_TRUE(run.Started());
+        EXPECT_EQ(&run.Control(), &control);
+        while (holding.holding == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        control.Stop();
+        holding.release = true;
+        const RunEnd& end = run.Wait();
+        EXPECT_EQ(end.kind, failAtEnd ? RunEnd::Kind::kFailed : RunEnd::Kind::kStopped);
+        // The pairs after the stop were not handed out (a failure at the end tells no count).
+        if (!failAtEnd) {
+            EXPECT_EQ(end.pairsApplied, 2);
+        }
+        EXPECT_EQ(before.ends, 1);
+        EXPECT_EQ(after.ends, 1);
+    }
+}
+
 // The heap is counted by glibc's own allocator, which an address sanitizer replaces.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -961,6 +1011,20 @@ TEST(CompareAndUpdate, InFollowModeTheRunWritesFollowedBreakpointsLikeNewOnes) {
          {{"old\\\x83\x5C.cpp", "x\ny\nz\nw\n"}, {"new\\\x95\x5C.cpp", "x\ny\nZ\nw\n"}},
          {Input(".\\new\\\xE8\xA1\xA8.cpp", 0), Input("C:\\s\\old\\\xE3\x82\xBD.cpp", 3)},
          {".\\new\\\xE8\xA1\xA8.cpp:0:1:", ".\\new\\\xE8\xA1\xA8.cpp:2:1:L", ".\\new\\\xE8\xA1\xA8.cpp:3:1:"},
+         2,
+         0,
+         0,
+         0},
+        // A file an older tool wrote: its names in code page 932, whose second byte 0x5C is no
+        // separator. They are followed like names in UTF-8 and written as new breakpoints are.
+        {"a breakpoint file whose names are in code page 932",
+         {{"\x83\x5C.cpp", "\x95\x5C.cpp"}, {"\x95\x5C\\a.cpp", "\x95\x5C\\a.cpp"}},
+         {{"old\\\x83\x5C.cpp", "x\ny\n"},
+          {"new\\\x95\x5C.cpp", "x\nY\ny\n"},
+          {"old\\\x95\x5C\\a.cpp", "a\n"},
+          {"new\\\x95\x5C\\a.cpp", "a\n"}},
+         {Input("C:\\s\\old\\\x83\x5C.cpp", 1), Input(".\\new\\\x95\x5C\\a.cpp", 0)},
+         {".\\new\\\xE8\xA1\xA8.cpp:1:1:L", ".\\new\\\xE8\xA1\xA8.cpp:2:1:", ".\\new\\\xE8\xA1\xA8\\a.cpp:0:1:"},
          2,
          0,
          0,

@@ -97,4 +97,71 @@ TEST(BreakpointCollector, WithoutATraceRunEveryBreakpointStaysABreakpoint) {
     }
 }
 
+// The counts of the summary and the result line: of the applied pairs only; an input breakpoint
+// kept where its deleted lines stood (follow mode) is no moved one.
+TEST(RunTally, CountsAppliedPairsAndBreakpointsKeptOnDeletedLinesAsNotMoved) {
+    struct Row {
+        const char* name;
+        PairRecord::Outcome outcome;
+        bool differs;
+        std::int32_t newBreakpoints, moved, gone;
+    } rows[] = {
+        {"compared, two new, three moved of which one kept on deleted lines", PairRecord::Outcome::kCompared, true, 2,
+         3, 1},
+        {"the same bytes, one moved", PairRecord::Outcome::kSameBytes, false, 0, 1, 0},
+        {"compared, no difference the options see", PairRecord::Outcome::kCompared, false, 0, 0, 0},
+        {"compared, every moved one kept on deleted lines", PairRecord::Outcome::kCompared, true, 1, 2, 2},
+        {"left out: not counted", PairRecord::Outcome::kLeftOut, true, 5, 5, 1},
+        {"failed: not counted", PairRecord::Outcome::kFailed, true, 5, 5, 1},
+        {"given up: not counted", PairRecord::Outcome::kGivenUp, true, 5, 5, 1},
+    };
+    RunTally tally;
+    for (const Row& row : rows) {
+        PairRecord record =
+            Pair(row.outcome, {}, {}, row.differs ? std::vector<DiffInfo>{{0, 0}} : std::vector<DiffInfo>{});
+        record.newBreakpoints = row.newBreakpoints;
+        record.movedBreakpoints = row.moved;
+        record.goneBreakpoints = row.gone;
+        tally.OnPairDone(record);
+    }
+    EXPECT_EQ(tally.pairsApplied, 4);
+    EXPECT_EQ(tally.differingPairs, 2);
+    EXPECT_EQ(tally.newBreakpoints, 3);
+    EXPECT_EQ(tally.movedBreakpoints, (3 - 1) + 1);
+}
+
+// Only a file of the before tree paired with a file of another name or folder is a rename: a file
+// added, one deleted, one left where it was are not.
+TEST(RenameList, ListsOnlyFilesPairedWithAnotherNameOrFolder) {
+    struct Row {
+        const char* name;
+        const char* beforePath;
+        const char* afterPath;
+        bool renamed;
+    } rows[] = {
+        {"renamed", "a.cpp", "b.cpp", true},
+        {"added", "", "c.cpp", false},
+        {"deleted", "d.cpp", "", false},
+        {"in place", "e.cpp", "e.cpp", false},
+        {"moved to another folder", "src\\f.cpp", "lib\\f.cpp", true},
+        {"another letter case", "g.cpp", "G.cpp", true},
+    };
+    RenameList renames;
+    std::vector<std::pair<std::string, std::string>> told, expected;
+    renames.onRename = [&told](const std::string& before, const std::string& after) {
+        told.emplace_back(before, after);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PairRecord record;
+        record.beforePath = row.beforePath;
+        record.afterPath = row.afterPath;
+        EXPECT_EQ(record.Renamed(), row.renamed);
+        renames.OnPairDone(record);
+        if (row.renamed) expected.emplace_back(row.beforePath, row.afterPath);
+    }
+    EXPECT_EQ(renames.renames, expected);
+    EXPECT_EQ(told, expected);
+}
+
 }  // namespace

@@ -16,12 +16,14 @@ std::atomic<std::uint32_t> g_LastSessionId{0};
 
 }  // namespace
 
-RunSession::RunSession(RunRequest request) : m_Request(std::move(request)), m_Id(++g_LastSessionId) {}
+RunSession::RunSession(RunRequest request)
+    : m_Request(std::move(request)), m_Id(++g_LastSessionId), m_Core(!m_Request.inputFile.empty()) {}
 
+// The core's own end cancels the comparing and waits for it; the reading of the inputs, which
+// looks at the core's control, ends first.
 RunSession::~RunSession() {
-    m_Control.Cancel();
+    m_Core.Control().Cancel();
     if (m_LoadThread.joinable()) m_LoadThread.join();
-    m_Run.reset();
 }
 
 void RunSession::ReplyTo(std::intptr_t replyWindow, ExternalComparer::ReadOptions readOptions) {
@@ -29,22 +31,14 @@ void RunSession::ReplyTo(std::intptr_t replyWindow, ExternalComparer::ReadOption
     m_ReadOptions = std::move(readOptions);
 }
 
-RunResult RunSession::Ended(RunResult::Kind kind, Status status) {
-    RunResult result;
-    result.kind = kind;
-    result.status = std::move(status);
-    result.hadInputs = !m_Request.inputFile.empty();
-    return result;
-}
-
 RunResult RunSession::Run() {
     Status status = Check();
-    if (!status.ok()) return Ended(status.IsIoError() ? RunResult::Kind::kFailed : RunResult::Kind::kRefused, status);
+    if (!status.ok()) return m_Core.EndedBeforeComparing(status);
     status = Load();
-    if (!status.ok()) return Ended(status.IsIoError() ? RunResult::Kind::kFailed : RunResult::Kind::kRefused, status);
-    if (m_Inputs.stopped) return Ended(RunResult::Kind::kStopped, Status::Ok());
+    if (!status.ok()) return m_Core.EndedBeforeComparing(status);
+    if (m_Inputs.stopped) return m_Core.StoppedBeforeComparing();
     MakePlan();
-    if (!StartComparing()) return Ended(RunResult::Kind::kFailed, Status::IoError(kThreadNotStarted));
+    if (!StartComparing()) return m_Core.EndedBeforeComparing(Status::IoError(kThreadNotStarted));
     return Finish();
 }
 
@@ -63,7 +57,7 @@ Status RunSession::Check() {
 Status RunSession::Load() {
     // Nothing leaves the reading: whatever fails is the run's refusal.
     try {
-        return LoadRunInputs(m_Request, m_Inputs, &m_Control);
+        return LoadRunInputs(m_Request, m_Inputs, &m_Core.Control());
     } catch (const std::exception& error) {
         return Status::IoError(RunFailureText(error));
     }
@@ -103,56 +97,20 @@ bool RunSession::StartComparing() {
             m_Request.comparerPath,
             ExternalComparer::Options{ComparerOptionValues(m_Request.options), m_Request.options.ignoreCodePage});
     }
-    if (m_Request.trace) m_Breakpoints.TraceAs(NewRunId(), m_Request.switches.onePerBlock);
-    for (const std::unique_ptr<RunObserver>& output : m_Display) m_Observers.Add(*output);
-    m_Observers.Add(m_Renames);
-    m_Observers.Add(m_Breakpoints);
-    m_Observers.Add(m_Tally);
-    m_Observers.Add(m_EndNotice);
-    auto run = std::make_unique<BackgroundRun>(std::move(m_Plan), std::move(comparer), m_Observers, &m_Control);
-    if (!run->Started()) return false;
-    m_Run = std::move(run);
-    return true;
+    if (m_Request.trace) m_Core.TraceAs(NewRunId(), m_Request.switches.onePerBlock);
+    return m_Core.StartComparing(std::move(m_Plan), std::move(comparer));
 }
 
 std::int32_t RunSession::PairUnderWay() const {
-    return m_Run && m_Request.mode == ComparisonMode::kExternal ? m_Control.PairUnderWay() : 0;
+    return m_Core.Comparing() && m_Request.mode == ComparisonMode::kExternal ? m_Core.Control().PairUnderWay() : 0;
 }
 
 RunResult RunSession::Finish() {
-    RunResult result = Ended(RunResult::Kind::kFailed, Status::Ok());
-    result.compared = true;
-    result.end = m_Run->Wait();
-    const bool cancelled = m_Control.Cancelled();
-    if (result.end.givenUpPair != 0) {
-        result.givenUpBeforeFile = m_Run->Plan().pairs.beforeFiles[result.end.givenUpIndex];
-        result.givenUpAfterFile = m_Run->Plan().pairs.afterFiles[result.end.givenUpIndex];
-    }
-    // The comparers that completed and stayed end with the run, before its file is written.
-    m_Run.reset();
-    result.counts = m_Tally;
-    result.renames = m_Renames.renames;
-    result.traceRun = m_Breakpoints.TraceRun();
-    switch (result.end.kind) {
-        case RunEnd::Kind::kFinished:
-        case RunEnd::Kind::kStopped:
-            if (!cancelled) break;
-            [[fallthrough]];
-        case RunEnd::Kind::kCancelled:
-            result.kind = RunResult::Kind::kStopped;
-            return result;
-        case RunEnd::Kind::kFailed:
-            result.status = Status::IoError(result.end.failure);
-            return result;
-    }
-    try {
-        WriteBreakpointXML(m_Request.outputFile, m_Breakpoints.Breakpoints(), result.traceRun);
-    } catch (const std::exception& error) {
-        result.status = Status::IoError(platform::ErrorText(error));
-        return result;
-    }
-    result.kind = RunResult::Kind::kWritten;
-    result.outputFile = m_Request.outputFile;
-    result.breakpointsWritten = m_Breakpoints.Breakpoints().size();
-    return result;
+    const std::string& outputFile = m_Request.outputFile;
+    return m_Core.Finish(
+        outputFile,
+        [&outputFile](const std::vector<BreakpointXMLData>& breakpoints, const std::string& traceRun) {
+            WriteBreakpointXML(outputFile, breakpoints, traceRun);
+        },
+        [](const std::exception& error) { return platform::ErrorText(error); });
 }

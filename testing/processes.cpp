@@ -183,6 +183,14 @@ std::string RunningProgram::ErrSoFar() {
 }
 
 ProgramResult RunningProgram::Wait(unsigned long milliseconds) {
+    return WaitUntil([milliseconds](unsigned long waited, unsigned long) { return waited >= milliseconds; });
+}
+
+ProgramResult RunningProgram::WaitWhileMoving(unsigned long quietMilliseconds) {
+    return WaitUntil([quietMilliseconds](unsigned long, unsigned long quiet) { return quiet >= quietMilliseconds; });
+}
+
+ProgramResult RunningProgram::WaitUntil(const std::function<bool(unsigned long waited, unsigned long quiet)>& stalled) {
     ProgramResult result;
     if (m_Process == nullptr) {
         result.exitCode = static_cast<unsigned long>(-1);
@@ -190,18 +198,26 @@ ProgramResult RunningProgram::Wait(unsigned long milliseconds) {
     }
     // The pipes are emptied while the program runs, so it never waits for room in them.
     DWORD waited = 0;
+    std::size_t written = 0;
+    ULONGLONG moved = GetTickCount64();
     constexpr DWORD kPoll = 5;
+    result.finished = true;
     while (WaitForSingleObject(m_Process, kPoll) == WAIT_TIMEOUT) {
         m_Pipes->out.Drain();
         m_Pipes->err.Drain();
         waited += kPoll;
-        if (waited >= milliseconds) {
+        const std::size_t now = m_Pipes->out.Text().size() + m_Pipes->err.Text().size();
+        if (now != written) {
+            written = now;
+            moved = GetTickCount64();
+        }
+        if (stalled(waited, static_cast<unsigned long>(GetTickCount64() - moved))) {
             TerminateProcess(m_Process, 1);
             WaitForSingleObject(m_Process, INFINITE);
+            result.finished = false;
             break;
         }
     }
-    result.finished = waited < milliseconds;
     m_Pipes->out.Drain();
     m_Pipes->err.Drain();
     DWORD code = 0;
@@ -214,6 +230,11 @@ ProgramResult RunningProgram::Wait(unsigned long milliseconds) {
 
 ProgramResult RunProgram(const std::string& program, const std::string& commandLine, unsigned long milliseconds) {
     return RunningProgram(program, commandLine, false).Wait(milliseconds);
+}
+
+ProgramResult RunProgramWhileMoving(const std::string& program, const std::string& commandLine,
+                                    unsigned long quietMilliseconds) {
+    return RunningProgram(program, commandLine, false).WaitWhileMoving(quietMilliseconds);
 }
 
 }  // namespace testing_support

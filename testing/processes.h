@@ -2,6 +2,7 @@
 #ifndef HITMAPPER_TESTING_PROCESSES_H_
 #define HITMAPPER_TESTING_PROCESSES_H_
 
+#include <functional>
 #include <string>
 
 namespace testing_support {
@@ -28,6 +29,10 @@ int CountProcessesOf(const std::string& executablePath);
 // standard input, and waits for it at most the given time.
 ProgramResult RunProgram(const std::string& program, const std::string& commandLine,
                          unsigned long milliseconds = 120000);
+// The same for as long as the program moves: it is ended only once it has written nothing to its
+// standard output or error for the given time (a run that prints its progress may take longer).
+ProgramResult RunProgramWhileMoving(const std::string& program, const std::string& commandLine,
+                                    unsigned long quietMilliseconds = 120000);
 
 // A console program started and left running, its output gathered meanwhile. Interruptible ones
 // share this process's console (made when there is none) in a process group of their own, so
@@ -48,8 +53,15 @@ class RunningProgram {
 
     // Waits at most the given time; a program that has not ended by then is ended.
     ProgramResult Wait(unsigned long milliseconds = 120000);
+    // Waits for as long as the program moves: it is ended only once it has written nothing to its
+    // standard output or error for the given time.
+    ProgramResult WaitWhileMoving(unsigned long quietMilliseconds = 120000);
 
   private:
+    // Waits until the program ends, or until stalled (the time it has been waited for, and the
+    // time since its output last grew) says to end it.
+    ProgramResult WaitUntil(const std::function<bool(unsigned long waited, unsigned long quiet)>& stalled);
+
     struct Pipes;
     void* m_Process = nullptr;
     unsigned long m_Id = 0;

@@ -21,6 +21,31 @@ bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
     return true;
 }
 
+bool PumpWhileMoving(const std::function<bool()>& done, const std::function<std::uint64_t()>& progress,
+                     DWORD quietMilliseconds) {
+    std::uint64_t seen = progress();
+    ULONGLONG moved = GetTickCount64();
+    while (!done()) {
+        bool runMessage = false;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            runMessage |= message.message >= WM_APP;
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (done()) break;
+        const std::uint64_t now = progress();
+        if (runMessage || now != seen) {
+            seen = now;
+            moved = GetTickCount64();
+        } else if (GetTickCount64() - moved >= quietMilliseconds) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
 namespace {
 
 struct Search {

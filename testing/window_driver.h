@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@ namespace testing_support {
 
 // Handles the messages of the calling thread until done() holds or the time is up; returns done().
 bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds = 10000);
+
+// Handles the messages of the calling thread until done() holds, however long that takes while a
+// run moves: it gives up only when, for quietMilliseconds, it has handled no message of a run
+// (WM_APP and above: a comparer's replies, a status window's counts, a run's notices) and
+// progress() has given the same value. A slow machine slows the wait; only a stall fails it.
+// Returns done().
+bool PumpWhileMoving(const std::function<bool()>& done, const std::function<std::uint64_t()>& progress,
+                     DWORD quietMilliseconds = 60000);
 
 // The first visible top-level window of the thread with this caption (any class when null) that
 // accept (when given) takes.
