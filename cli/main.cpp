@@ -263,9 +263,11 @@ int Report(const std::vector<std::string>& arguments) {
 int main() {
     // No system box for a failure either: a build server has nobody to click it away.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
-    // Ctrl+C counts even where the program was started in a group of its own, which ignores it.
-    SetConsoleCtrlHandler(nullptr, FALSE);
+    // Ctrl+C counts even where the program was started in a group of its own, which ignores it; our
+    // handler comes first, so that no Ctrl+C meets the default one (which ends the program, under
+    // Wine with code 0, as if it had succeeded).
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    SetConsoleCtrlHandler(nullptr, FALSE);
     try {
         std::vector<std::string> arguments = platform::CommandLineArguments();
         if (!arguments.empty() && arguments[0] == "report") {
