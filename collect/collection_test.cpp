@@ -440,6 +440,36 @@ TEST_F(CollectionTest, HowTheProgramEnded) {
     }
 }
 
+TEST_F(CollectionTest, AThreadThatEndsInsideTheDispatchEndsTheProcessByItsException) {
+    // The dying thread's exit is reported before its process's (another thread remains).
+    Start();
+    Create(1, 1);
+    Raise(1, 2, 0x20474343, 0x8000);
+    Raise(1, 2, 0xC0000005, 0x7000);
+    Event exitThread;
+    exitThread.kind = Kind::kExitThread;
+    exitThread.processId = 1;
+    exitThread.threadId = 2;
+    Send(exitThread);
+    Exit(1, 0);
+    const CollectResult result = Finish();
+    EXPECT_EQ(result.end, ProgramEnd::kCrashed);
+    EXPECT_EQ(result.exception, 0x20474343u);
+}
+
+TEST_F(CollectionTest, ALineReachedStopsAProcessOnceWhateverItsModuleDoes) {
+    Start();
+    Create(1, 1);
+    Load(1, "C:\\tests\\own.dll");
+    Break(1, 1, kDll + 0x100);
+    Unload(1, kDll);
+    target.memory[1].clear();
+    // Loaded again in the same process: the line it reached stops it no more.
+    Load(1, "C:\\tests\\own.dll");
+    EXPECT_EQ(target.At(1, kDll + 0x100), kCode);
+    EXPECT_EQ(target.At(1, kDll + 0x200), kInt3);
+}
+
 TEST_F(CollectionTest, AThreadThatRanItsOwnCodeBetweenTwoExceptionsDispatchedNeither) {
     Start();
     Create(1, 1);

@@ -202,6 +202,8 @@ TEST(PeImage, ReadsTheHeadersThePlacesAndTheLongNames) {
     EXPECT_TRUE(pe.InCode(0x1000, 0x40));
     EXPECT_FALSE(pe.InCode(0x1000, 0x41));
     EXPECT_FALSE(pe.InCode(0xFFF, 1));
+    EXPECT_TRUE(pe.InCode(0x1020, 0x20));
+    EXPECT_FALSE(pe.InCode(0x1020, 0x21));
     EXPECT_FALSE(pe.InCode(0x6000, 1));
     EXPECT_EQ(pe.PdbPath(), "C:\\out\\program.pdb");
     EXPECT_EQ(ImageMachine(image.substr(0, 0x100)), kMachineAmd64);
@@ -271,8 +273,9 @@ TEST(DwarfLineTables, NamesEachFileWithItsFolderAndTheCompilationFolder) {
         DwarfSections sections;
         sections.line = line;
         sections.lineStr = lineStr;
-        const std::vector<LineTable> tables =
-            DwarfLineTables(sections, [](std::uint64_t offset) { return offset == 0 ? "/build" : ""; });
+        // Version 5 names the compilation folder as its own folder 0; the unit's is for the others.
+        const std::vector<LineTable> tables = DwarfLineTables(
+            sections, [version](std::uint64_t offset) { return offset == 0 && version <= 4 ? "/build" : ""; });
         ASSERT_EQ(tables.size(), 1u);
         const std::vector<std::string> named = {"/build/a.cpp", "/abs/include/x.h", "/build/src/common.h",
                                                 "/elsewhere/y.h"};

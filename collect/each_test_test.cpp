@@ -34,6 +34,7 @@ TEST(ParseGoogleTestList, WhatIsNoListIsNone) {
         {"nothing", ""},
         {"a program's own output", "usage: tool [options]\nerror: unknown option --gtest_list_tests\n"},
         {"a suite without tests", "Calc.\n"},
+        {"a sentence of its own before indented text", "Listing the tests.\n  none\n"},
         // Indented lines before any suite are no tests.
         {"indented text of its own", "Report:\n  total 3\n"},
     };
