@@ -107,9 +107,15 @@ both = [key for key in hits if key in counts]
 agree = [key for key in both if (hits[key] > 0) == (counts[key] > 0)]
 only_collector = [key for key in hits if key not in counts]
 text = lambda key: (work / 'after' / key[0]).read_text(errors='replace').split('\n')[key[1] - 1].strip()
+# gcov's conventions (docs/report.md): a function's closing brace, and a class's opening line (the
+# code of its implicit constructor and destructor), are no lines of gcov's.
+convention = lambda key: text(key) == '}' or (text(key).startswith(('struct ', 'class ')) and text(key).endswith('{'))
+others = [key for key in only_collector if not convention(key)]
 print(f'gcov agreement: {len(agree)} of {len(both)} changed lines both call code '
       f'({100.0 * len(agree) / max(1, len(both)):.1f}%); {len(only_collector)} code to the collector alone, '
-      f'of which {sum(1 for key in only_collector if text(key) != "}")} are not a closing brace')
+      f'{len(only_collector) - len(others)} of them by gcov\'s conventions')
+for key in others:
+    print(f'  code to the collector alone {key[0]}:{key[1]}: {text(key)}')
 for key in sorted(set(both) - set(agree)):
     print(f'  disagree {key[0]}:{key[1]} gcov {counts[key]} collector {hits[key]}: {text(key)}')
 PY
