@@ -449,3 +449,38 @@ TEST_F(CollectTestsCommandTest, EachTestRefusesAProgramThatIsNoGoogleTestProgram
     EXPECT_EQ(result.out, "");
     EXPECT_FALSE(testing_support::FileExists(PathOf("no.json")));
 }
+
+// A change the program has no code for (a comment, a blank line): nothing is measured, so no share
+// can meet the gate, and the summary says why.
+TEST_F(CollectCommandTest, WithNothingMeasuredTheGateFails) {
+    // The after tree as it is, against a before tree in which only the comment differs.
+    const std::string source = testing_support::ReadAll(AfterTree() + "\\src\\loop.cpp");
+    const std::string comment = "    // print the total and leave with the code asked for";
+    ASSERT_NE(source.find(comment), std::string::npos);
+    std::string before = source;
+    before.replace(before.find(comment), comment.size(), "    // print the total");
+    WriteBytes("before\\src\\loop.cpp", before);
+    WriteBytes("after\\src\\loop.cpp", source);
+    testing_support::ProgramResult trace =
+        Run({"--before", PathOf("before"), "--after", PathOf("after"), "--output", PathOf("comment.xml"), "--trace"});
+    ASSERT_EQ(trace.exitCode, 0u) << trace.err;
+    struct Row {
+        const char* name;
+        std::vector<std::string> gate;
+        unsigned long exitCode;
+    } rows[] = {
+        {"without a gate", {}, 0},
+        {"with a gate", {"--fail-under", "1"}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments = {"collect", "--breakpoints", PathOf("comment.xml"), "--sln", AfterTree()};
+        arguments.insert(arguments.end(), row.gate.begin(), row.gate.end());
+        arguments.insert(arguments.end(), {"--", LoopProgram("dwarf")});
+        testing_support::ProgramResult result = Run(arguments);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.err;
+        EXPECT_NE(result.err.find("0 of 0 changed lines reached"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("Not measured: 1 line without code in 1 file."), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("--fail-under cannot be met") != std::string::npos, row.exitCode == 3) << result.err;
+    }
+}
