@@ -27,8 +27,9 @@ class ByteReader {
             m_Ok = false;
             return 0;
         }
+        // Bytes past the eighth do not fit: they are passed over.
         std::uint64_t value = 0;
-        for (std::size_t i = 0; i < size; ++i)
+        for (std::size_t i = 0; i < size && i < 8; ++i)
             value |= std::uint64_t(static_cast<std::uint8_t>(m_Data[m_At + i])) << (8 * i);
         m_At += size;
         return value;

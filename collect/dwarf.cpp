@@ -473,6 +473,9 @@ std::vector<LineTable> DwarfLineTables(const DwarfSections& sections,
                     formats.emplace_back(content, header.Uleb());
                 }
                 const std::uint64_t count = header.Uleb();
+                // Each entry takes at least a byte of the header (its path): a count beyond them is
+                // damage, not a reason to read on.
+                if (count > header.Left()) return false;
                 for (std::uint64_t i = 0; i < count && header.Ok(); ++i) {
                     std::pair<std::string, std::uint64_t> entry;
                     for (const auto& [content, form] : formats) {
