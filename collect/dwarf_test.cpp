@@ -221,7 +221,8 @@ TEST(PeImage, ACutImageNeverReadsPastItsEnd) {
     const std::string image = BuildImage({{".text", "abc", 0x1000, true}, {".debug_abbrev", "d", 0x2000, false}}, form);
     for (std::size_t size = 0; size < image.size(); ++size) {
         SCOPED_TRACE(size);
-        const PeImage pe(image.substr(0, size));
+        const std::string cut = image.substr(0, size);  // the image reads the bytes where they lie
+        const PeImage pe(cut);
         for (const PeSection& section : pe.Sections()) EXPECT_LE(section.bytes.size(), size);
         EXPECT_TRUE(pe.PdbPath().empty() || pe.PdbPath() == "p.pdb");
     }

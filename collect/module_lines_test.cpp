@@ -117,7 +117,8 @@ TEST(DwarfModuleLines, EveryRunOfEachMeasuredLineInlinedCodeIncluded) {
 }
 
 TEST(DwarfModuleLines, AnImageWithoutLineTablesHasNone) {
-    const PeImage pe(Image("", ""));
+    const std::string image = Image("", "");
+    const PeImage pe(image);
     const FileMatcher files({"a.cpp"});
     const MeasuredLineSet measured = {{0, 1}};
     LineQuestion question;
@@ -129,7 +130,8 @@ TEST(DwarfModuleLines, AnImageWithoutLineTablesHasNone) {
 
 TEST(RecordModuleLines, RecordsOfALoadedModuleAreKeptRelativeToItsBase) {
     const std::uint64_t base = 0x7FF600000000;
-    const PeImage pe(Image("", ""));
+    const std::string image = Image("", "");
+    const PeImage pe(image);
     // 表.cpp in code page 932 (0x95 0x5C): no valid UTF-8, so the converter names it.
     const std::string ansi = "C:\\p\\\x95\x5C.cpp";
     const std::vector<NamedLineRecord> records = {
