@@ -21,6 +21,7 @@
 #include "platform/mapped_file.h"
 #include "platform/process.h"
 #include "platform/symbols.h"
+#include "text/command_line.h"
 
 namespace collect {
 
@@ -144,6 +145,23 @@ class ImageSource : public ModuleSource {
     double m_Seconds = 0;
 };
 
+// This process's view of where programs lie, as a shell's.
+ProgramEnvironment Environment(const std::vector<std::string>& systemFolders) {
+    ProgramEnvironment environment;
+    environment.currentFolder = platform::FullPath(".");
+    environment.path = platform::EnvironmentVariable("PATH");
+    environment.pathExtensions = platform::EnvironmentVariable("PATHEXT");
+    environment.systemFolder = systemFolders.empty() ? std::string() : systemFolders.front();
+    environment.isFile = [](const std::string& path) { return platform::IsFile(path); };
+    // The start call takes a long path in its short form, and under Wine only with the prefix
+    // that keeps the system from reading the name again.
+    environment.shortPath = [](const std::string& path) {
+        const std::string shorter = platform::ShortPath(path);
+        return shorter.empty() ? shorter : "\\\\?\\" + shorter;
+    };
+    return environment;
+}
+
 CollectResult NotStarted(const CollectRequest& request, const std::string& why) {
     CollectResult result;
     result.end = ProgramEnd::kNotStarted;
@@ -160,20 +178,8 @@ CollectResult Collect(const CollectRequest& request, CollectControl& control) {
 }
 
 CollectResult Collect(const CollectRequest& request, CollectControl& control, ModuleCache& cache) {
-    ProgramEnvironment environment;
-    environment.currentFolder = platform::FullPath(".");
-    environment.path = platform::EnvironmentVariable("PATH");
-    environment.pathExtensions = platform::EnvironmentVariable("PATHEXT");
     const std::vector<std::string> systemFolders = platform::SystemFolders();
-    environment.systemFolder = systemFolders.empty() ? std::string() : systemFolders.front();
-    environment.isFile = [](const std::string& path) { return platform::IsFile(path); };
-    // The start call takes a long path in its short form, and under Wine only with the prefix
-    // that keeps the system from reading the name again.
-    environment.shortPath = [](const std::string& path) {
-        const std::string shorter = platform::ShortPath(path);
-        return shorter.empty() ? shorter : "\\\\?\\" + shorter;
-    };
-    const ProgramStart start = PlanProgramStart(request.program, request.arguments, environment);
+    const ProgramStart start = PlanProgramStart(request.program, request.arguments, Environment(systemFolders));
     if (!start.refusal.empty()) return NotStarted(request, start.refusal);
     // A program built for another machine is told before it starts: its breakpoints would be
     // another instruction set's.
@@ -230,12 +236,8 @@ CollectResult Collect(const CollectRequest& request, CollectControl& control, Mo
 CollectResult CollectEachTest(const CollectRequest& request, unsigned jobs, CollectControl& control,
                               const std::function<void(std::size_t done, std::size_t all)>& progress,
                               std::string& refusal) {
-    ProgramEnvironment environment;
-    environment.currentFolder = platform::FullPath(".");
-    environment.path = platform::EnvironmentVariable("PATH");
-    environment.pathExtensions = platform::EnvironmentVariable("PATHEXT");
-    environment.isFile = [](const std::string& path) { return platform::IsFile(path); };
-    const ProgramStart start = PlanProgramStart(request.program, request.arguments, environment);
+    const ProgramStart start =
+        PlanProgramStart(request.program, request.arguments, Environment(platform::SystemFolders()));
     // Only a GoogleTest program is asked for its tests: another program would take the listing
     // flag for anything, or run.
     const platform::MappedFile image = platform::MappedFile::OfPath(start.application);
@@ -247,8 +249,7 @@ CollectResult CollectEachTest(const CollectRequest& request, unsigned jobs, Coll
     }
     std::vector<std::string> listArguments = request.arguments;
     listArguments.push_back("--gtest_list_tests");
-    std::string commandLine = QuoteArgument(request.program);
-    for (const std::string& argument : listArguments) commandLine += " " + QuoteArgument(argument);
+    const std::string commandLine = text::CommandLine(request.program, listArguments);
     std::string output;
     unsigned long exitCode = 0, error = 0;
     constexpr unsigned long kListMilliseconds = 120000;
@@ -275,10 +276,8 @@ CollectResult CollectEachTest(const CollectRequest& request, unsigned jobs, Coll
             if (index >= runs.size()) return;
             CollectRequest one = request;
             one.arguments = ArgumentsForTest(request.arguments, (*tests)[index]);
-            std::string line = QuoteArgument(request.program);
-            for (const std::string& argument : one.arguments) line += " " + QuoteArgument(argument);
             runs[index].name = (*tests)[index];
-            runs[index].commandLine = platform::AnsiToUtf8(line);
+            runs[index].commandLine = platform::AnsiToUtf8(text::CommandLine(request.program, one.arguments));
             runs[index].result = Collect(one, control, cache);
             const std::size_t finished = ++done;
             std::lock_guard<std::mutex> lock(progressMutex);

@@ -99,16 +99,20 @@ ModuleFileMatch FileMatcher::MatchModule(const std::vector<std::string>& moduleF
         if (found == known.end()) found = known.emplace(path, exists ? exists(path) : false).first;
         return found->second;
     };
+    // A path below the solution folder exists there; its first folder is looked for first, once
+    // for all the paths through it.
+    auto inSolution = [&](const std::string& below) {
+        const std::size_t separator = below.find('\\');
+        return !below.empty() && (separator == std::string::npos || existsBelow(below.substr(0, separator))) &&
+               existsBelow(below);
+    };
     // Without a measured file the module may still be of the solution's own code: the end of one
     // of its paths exists there (each first folder looked for once), which puts its build folder.
     if (roots.empty()) {
         for (const std::string& file : comparable) {
             bool found = false;
             for (std::size_t at = 0; at < file.size() && !found;) {
-                const std::string below = file.substr(at);
-                const std::size_t separator = below.find('\\');
-                if (!below.empty() && (separator == std::string::npos || existsBelow(below.substr(0, separator))) &&
-                    existsBelow(below)) {
+                if (inSolution(file.substr(at))) {
                     roots.insert(file.substr(0, at));
                     found = true;
                 }
@@ -148,10 +152,7 @@ ModuleFileMatch FileMatcher::MatchModule(const std::vector<std::string>& moduleF
                 score.second += static_cast<std::size_t>(std::count(below.begin(), below.end(), '\\'));
                 continue;
             }
-            // A file below the solution folder only where its first folder is there too.
-            const std::size_t separator = below.find('\\');
-            if ((separator == std::string::npos || existsBelow(below.substr(0, separator))) && existsBelow(below))
-                ++score.first;
+            if (inSolution(below)) ++score.first;
         }
         if (score > best) {
             best = score;

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "text/cp932.h"
+#include "text/command_line.h"
 
 namespace collect {
 
@@ -74,32 +74,6 @@ std::string QuoteForInterpreter(const std::string& field) {
 
 }  // namespace
 
-std::string QuoteArgument(const std::string& argument) {
-    std::string quoted = "\"";
-    std::size_t backslashes = 0;
-    for (std::size_t i = 0; i < argument.size(); ++i) {
-        const char c = argument[i];
-        if (text::IsLeadByte932(static_cast<unsigned char>(c)) && i + 1 < argument.size()) {
-            quoted.append(backslashes, '\\');
-            backslashes = 0;
-            quoted.append(argument, i, 2);
-            ++i;
-            continue;
-        }
-        if (c == '\\') {
-            ++backslashes;
-            continue;
-        }
-        // Backslashes count only before a quote: there they are doubled.
-        quoted.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, '\\');
-    quoted += '"';
-    return quoted;
-}
-
 ProgramStart PlanProgramStart(const std::string& program, const std::vector<std::string>& arguments,
                               const ProgramEnvironment& environment) {
     std::vector<std::string> extensions = Split(environment.pathExtensions);
@@ -138,8 +112,7 @@ ProgramStart PlanProgramStart(const std::string& program, const std::vector<std:
         return start;
     }
     start.application = Shorter(start.application, environment);
-    start.commandLine = QuoteArgument(program);
-    for (const std::string& argument : arguments) start.commandLine += " " + QuoteArgument(argument);
+    start.commandLine = text::CommandLine(program, arguments);
     return start;
 }
 

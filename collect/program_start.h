@@ -33,10 +33,6 @@ struct ProgramStart {
 ProgramStart PlanProgramStart(const std::string& program, const std::vector<std::string>& arguments,
                               const ProgramEnvironment& environment);
 
-// One argument as the C runtime splits a command line: quoted, its backslashes before a quote
-// doubled (a code page 932 second byte 0x5C is no backslash).
-std::string QuoteArgument(const std::string& argument);
-
 }  // namespace collect
 
 #endif  // HITMAPPER_COLLECT_PROGRAM_START_H_

@@ -91,26 +91,5 @@ TEST(PlanProgramStart, APathTooLongForTheStartCallIsStartedByItsShortForm) {
     EXPECT_EQ(start.commandLine, "\"" + folder + "\\t.exe\"");
 }
 
-TEST(QuoteArgument, AsTheCRuntimeSplitsItBack) {
-    struct Row {
-        const char* argument;
-        const char* quoted;
-    };
-    const Row rows[] = {
-        {"plain", "\"plain\""},
-        {"", "\"\""},
-        {"a\\b", "\"a\\b\""},
-        {"ends\\", "\"ends\\\\\""},
-        {"say \"hi\"", "\"say \\\"hi\\\"\""},
-        {"a\\\"b", "\"a\\\\\\\"b\""},
-        // 表 is 0x95 0x5C: its second byte is no backslash before the closing quote.
-        {"\x95\x5C", "\"\x95\x5C\""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.argument);
-        EXPECT_EQ(QuoteArgument(row.argument), row.quoted);
-    }
-}
-
 }  // namespace
 }  // namespace collect

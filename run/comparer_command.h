@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "text/command_line.h"
+
 inline constexpr char kComparerFileName[] = "DuomatchU_Tool.exe";
 
-// The argument as the system's splitting reads it back: in double quotes, with backslashes before
-// a quote (and at the end) doubled and quotes escaped.
-std::string QuoteArgument(const std::string& argument);
+// The argument as the system's splitting reads it back (text/command_line.h).
+using text::QuoteArgument;
 
 // program, before, after, the window handle, then the seven options in their order: white-space
 // position, ignore case, ignore blank lines, ignore line ends, ignore comments, algorithm position,
